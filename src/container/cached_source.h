@@ -1,0 +1,44 @@
+// A ByteSource that serves small reads from a few aligned blocks of another.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "container/byte_source.h"
+
+namespace pelmar {
+
+// Reads of block_size bytes or more go straight to the underlying source;
+// smaller ones are copied from cached blocks, so walking a directory and its
+// names costs a few underlying reads per block rather than several per entry.
+class CachedSource final : public ByteSource {
+ public:
+  static constexpr size_t kDefaultBlockSize = 64 * 1024;
+  static constexpr size_t kDefaultBlockCount = 4;
+
+  explicit CachedSource(std::unique_ptr<ByteSource> base,
+                        size_t block_size = kDefaultBlockSize,
+                        size_t block_count = kDefaultBlockCount);
+
+  size_t ReadAt(uint64_t offset, uint8_t* dst, size_t n) override;
+
+ private:
+  struct Block {
+    uint64_t index = 0;
+    size_t valid = 0;  // bytes the underlying source delivered
+    uint64_t last_use = 0;
+    bool loaded = false;
+    std::unique_ptr<uint8_t[]> bytes;
+  };
+
+  const Block& Fetch(uint64_t index);
+
+  std::unique_ptr<ByteSource> base_;
+  size_t block_size_;
+  std::vector<Block> blocks_;
+  uint64_t clock_ = 0;
+};
+
+}  // namespace pelmar

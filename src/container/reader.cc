@@ -1,0 +1,45 @@
+#include "container/reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace pelmar {
+
+HeaderResult ReadHeader(ByteSource& source) {
+  uint8_t bytes[kHeaderSize] = {};
+  const size_t got = source.ReadAt(0, bytes, kHeaderSize);
+  HeaderResult result;
+  result.header = ContainerHeader::Decode(bytes);
+  if (got < kWordSize || result.header.signature != kSignature) {
+    result.status = HeaderStatus::kBadSignature;
+  } else if (got < 2 * kWordSize || result.header.version != kVersion) {
+    result.status = HeaderStatus::kBadVersion;
+  } else if (got < kHeaderSize) {
+    result.status = HeaderStatus::kTruncated;
+  } else {
+    result.status = HeaderStatus::kOk;
+  }
+  return result;
+}
+
+EntryStatus ReadEntry(ByteSource& source, uint64_t offset, DirectoryEntry* entry) {
+  uint8_t bytes[kEntrySize] = {};
+  const size_t got = source.ReadAt(offset, bytes, kEntrySize);
+  if (got >= kWordSize && DecodeFixed32(bytes) == 0) return EntryStatus::kEnd;
+  if (got < kEntrySize) return EntryStatus::kTruncated;
+  *entry = DirectoryEntry::Decode(bytes);
+  return EntryStatus::kItem;
+}
+
+NameResult ReadName(ByteSource& source, const DirectoryEntry& entry, NameBuffer& buffer) {
+  const size_t wanted = std::min<size_t>(entry.strlen, kMaxNameLength);
+  const size_t got = source.ReadAt(entry.name_offset, buffer.data(), wanted);
+  buffer[got] = 0;
+  const char* text = reinterpret_cast<const char*>(buffer.data());
+  NameResult result;
+  result.text = std::string_view(text, std::strlen(text));
+  result.complete = got == wanted;
+  return result;
+}
+
+}  // namespace pelmar

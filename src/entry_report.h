@@ -1,0 +1,33 @@
+// The full-mode report of one directory entry: fields, name and hex dump.
+#pragma once
+
+#include <cstdint>
+
+#include "container/byte_source.h"
+#include "container/format.h"
+#include "container/reader.h"
+#include "hex_dump.h"
+#include "output.h"
+
+namespace pelmar {
+
+class EntryReporter {
+ public:
+  EntryReporter(ByteSource& source, Output& out, bool mask_names)
+      : source_(source), out_(out), mask_names_(mask_names) {}
+
+  // Prints the report of entry number count. Returns false when its name or
+  // data ran past the end of the source.
+  bool Report(const DirectoryEntry& entry, uint32_t count);
+
+ private:
+  void Field(std::string_view label, uint32_t value);
+
+  ByteSource& source_;
+  Output& out_;
+  bool mask_names_;
+  NameBuffer name_{};
+  HexDumper dumper_;
+};
+
+}  // namespace pelmar

@@ -1,0 +1,18 @@
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "container/file_source.h"
+#include "output.h"
+#include "run.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  pelmar::FileOpener opener;
+  pelmar::FdSink sink(STDOUT_FILENO);
+  pelmar::Output out(sink);
+  pelmar::RunOptions options;
+  options.mask_name_controls = ::isatty(STDOUT_FILENO) == 1;
+  return pelmar::Run(args, opener, out, options);
+}

@@ -1,0 +1,77 @@
+// The one buffered writer through which all output goes, and its sinks.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace pelmar {
+
+// Where the writer's full buffers go. Write returns false when the bytes could
+// not all be delivered.
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  virtual bool Write(const char* data, size_t n) = 0;
+};
+
+// Writes to a file descriptor, retrying short and interrupted writes.
+class FdSink final : public ByteSink {
+ public:
+  explicit FdSink(int fd) : fd_(fd) {}
+  bool Write(const char* data, size_t n) override;
+
+ private:
+  int fd_;
+};
+
+// Collects everything written; for tests.
+class StringSink final : public ByteSink {
+ public:
+  bool Write(const char* data, size_t n) override {
+    text.append(data, n);
+    return true;
+  }
+  std::string text;
+};
+
+// A buffer in front of a sink. After the sink has failed once, further output
+// is dropped and ok() stays false.
+class Output {
+ public:
+  static constexpr size_t kDefaultCapacity = 64 * 1024;
+
+  explicit Output(ByteSink& sink, size_t capacity = kDefaultCapacity);
+
+  void Write(std::string_view text);
+  void Put(char c) {
+    if (used_ == capacity_) Drain();
+    buffer_[used_++] = c;
+  }
+
+  // Direct formatting: Reserve(n) makes at least n bytes (n <= capacity) free
+  // and returns where they start; Commit(end) marks everything before end used.
+  char* Reserve(size_t n) {
+    if (capacity_ - used_ < n) Drain();
+    return buffer_.get() + used_;
+  }
+  void Commit(const char* end) { used_ = static_cast<size_t>(end - buffer_.get()); }
+  size_t Room() const { return capacity_ - used_; }
+  size_t capacity() const { return capacity_; }
+
+  // Hands everything buffered to the sink; false once any write has failed.
+  bool Flush();
+  bool ok() const { return ok_; }
+
+ private:
+  void Drain();
+
+  ByteSink& sink_;
+  size_t capacity_;
+  std::unique_ptr<char[]> buffer_;
+  size_t used_ = 0;
+  bool ok_ = true;
+};
+
+}  // namespace pelmar

@@ -1,0 +1,87 @@
+#include "run.h"
+
+#include "build_banner.h"
+#include "command_line.h"
+#include "container/reader.h"
+#include "entry_report.h"
+#include "name_text.h"
+
+namespace pelmar {
+namespace {
+
+constexpr std::string_view kUnexpectedEnd = "pelmar: unexpected end of file\n";
+
+int Finish(Output& out, int status) { return out.Flush() ? status : 1; }
+
+int NoFileName(Output& out) {
+  out.Write(BuildBanner());
+  out.Write(" please specify filename.\n");
+  return Finish(out, 1);
+}
+
+// Walks the directory from offset; returns false when the directory, a name or
+// a data block ran past the end of the source.
+bool Walk(ByteSource& source, uint64_t offset, bool list_mode, const RunOptions& options,
+          Output& out) {
+  EntryReporter reporter(source, out, options.mask_name_controls);
+  NameBuffer name_buffer{};
+  bool complete = true;
+  for (uint32_t count = 0; out.ok(); offset += kEntrySize, ++count) {
+    DirectoryEntry entry;
+    const EntryStatus status = ReadEntry(source, offset, &entry);
+    if (status == EntryStatus::kEnd) break;
+    if (status == EntryStatus::kTruncated) return false;
+    if (list_mode) {
+      const NameResult name = ReadName(source, entry, name_buffer);
+      WriteName(out, name.text, options.mask_name_controls);
+      out.Put('\n');
+      complete = complete && name.complete;
+    } else {
+      complete = reporter.Report(entry, count) && complete;
+    }
+  }
+  return complete;
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& args, SourceOpener& opener, Output& out,
+        const RunOptions& options) {
+  if (args.empty()) return NoFileName(out);
+  out.Write("*** Welcome to PELMAR ***\n");
+  const CommandLine line = ParseCommandLine(args);
+  for (int i = 0; i < line.list_marks; ++i) out.Write(">>Listmode\n");
+  if (!line.file) return NoFileName(out);
+
+  const std::unique_ptr<ByteSource> source = opener.Open(*line.file);
+  if (!source) {
+    out.Write("pelmar: Can't open file ");
+    out.Write(*line.file);
+    out.Put('\n');
+    return Finish(out, 1);
+  }
+
+  const HeaderResult header = ReadHeader(*source);
+  switch (header.status) {
+    case HeaderStatus::kBadSignature:
+      out.Write("pelmar: Incorrect sigunature\n");
+      return Finish(out, 1);
+    case HeaderStatus::kBadVersion:
+      out.Write("pelmar: may be version incorrect\n");
+      return Finish(out, 1);
+    case HeaderStatus::kTruncated:
+      out.Write(kUnexpectedEnd);
+      return Finish(out, 1);
+    case HeaderStatus::kOk:
+      break;
+  }
+  out.Write("Seeking completed.\n");
+
+  if (!Walk(*source, header.header.directory_offset, line.list_mode, options, out)) {
+    out.Write(kUnexpectedEnd);
+    return Finish(out, 1);
+  }
+  return Finish(out, 0);
+}
+
+}  // namespace pelmar

@@ -1,0 +1,23 @@
+// One run of the tool, from the arguments to the exit status.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "container/byte_source.h"
+#include "output.h"
+
+namespace pelmar {
+
+struct RunOptions {
+  bool mask_name_controls = false;  // set when the output is a terminal
+};
+
+// Runs the tool on args (the arguments after the program's name), opening the
+// container through opener and printing to out, which is flushed before the
+// return. Returns 0 after a complete walk and 1 after any failure, a failed
+// write included.
+int Run(const std::vector<std::string>& args, SourceOpener& opener, Output& out,
+        const RunOptions& options);
+
+}  // namespace pelmar

@@ -1,0 +1,71 @@
+#include "container/cached_source.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace pelmar {
+namespace {
+
+// Counts the reads that reach the underlying bytes.
+class CountingSource final : public ByteSource {
+ public:
+  explicit CountingSource(std::string bytes, int* reads) : memory_(std::move(bytes)), reads_(reads) {}
+  size_t ReadAt(uint64_t offset, uint8_t* dst, size_t n) override {
+    ++*reads_;
+    return memory_.ReadAt(offset, dst, n);
+  }
+
+ private:
+  MemorySource memory_;
+  int* reads_;
+};
+
+std::string RandomBytes(size_t n, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string bytes(n, '\0');
+  for (char& c : bytes) c = static_cast<char>(random());
+  return bytes;
+}
+
+TEST(CachedSource, DeliversWhatTheUnderlyingSourceHolds) {
+  const std::string bytes = RandomBytes(1000, 1);
+  MemorySource plain(bytes);
+  const struct {
+    size_t block_size;
+    size_t block_count;
+  } shapes[] = {{16, 1}, {16, 3}, {64, 2}, {999, 1}, {1000, 2}, {4096, 4}};
+  std::mt19937 random(2);
+  for (const auto& shape : shapes) {
+    int reads = 0;
+    CachedSource cached(std::make_unique<CountingSource>(bytes, &reads), shape.block_size,
+                        shape.block_count);
+    for (int i = 0; i < 2000; ++i) {
+      const uint64_t offset = random() % 1100;
+      const size_t n = random() % 200;
+      std::string expected(n, '\0');
+      std::string actual(n, '\0');
+      const size_t want = plain.ReadAt(offset, reinterpret_cast<uint8_t*>(expected.data()), n);
+      const size_t got = cached.ReadAt(offset, reinterpret_cast<uint8_t*>(actual.data()), n);
+      ASSERT_EQ(got, want) << "block " << shape.block_size << " offset " << offset << " n " << n;
+      ASSERT_EQ(actual.substr(0, got), expected.substr(0, want))
+          << "block " << shape.block_size << " offset " << offset << " n " << n;
+    }
+  }
+}
+
+TEST(CachedSource, ServesSequentialSmallReadsFromOneReadPerBlock) {
+  const std::string bytes = RandomBytes(64 * 1024, 3);
+  int reads = 0;
+  CachedSource cached(std::make_unique<CountingSource>(bytes, &reads), 4096, 4);
+  uint8_t entry[32];
+  for (uint64_t offset = 0; offset < bytes.size(); offset += sizeof entry) {
+    ASSERT_EQ(cached.ReadAt(offset, entry, sizeof entry), sizeof entry);
+  }
+  EXPECT_EQ(reads, 16);
+  EXPECT_EQ(cached.ReadAt(bytes.size(), entry, sizeof entry), 0u);
+}
+
+}  // namespace
+}  // namespace pelmar

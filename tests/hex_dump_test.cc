@@ -1,0 +1,138 @@
+#include "hex_dump.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include "container/cached_source.h"
+
+namespace pelmar {
+namespace {
+
+// The dump as the row layout describes it, one formatted print at a time.
+std::string ReferenceDump(const std::string& bytes, uint32_t dataptr) {
+  std::string text;
+  char piece[32];
+  for (size_t row = 0; row < bytes.size(); row += 16) {
+    std::snprintf(piece, sizeof piece, "%08X+%08X: ", dataptr, static_cast<unsigned>(row));
+    text += piece;
+    const size_t n = std::min<size_t>(16, bytes.size() - row);
+    for (size_t i = 0; i < 16; ++i) {
+      if (i < n) {
+        std::snprintf(piece, sizeof piece, "%02X ", static_cast<unsigned char>(bytes[row + i]));
+        text += piece;
+      } else {
+        text += "   ";
+      }
+    }
+    text += "| ";
+    for (size_t i = 0; i < n; ++i) {
+      const auto c = static_cast<unsigned char>(bytes[row + i]);
+      text += c >= 0x20 && c <= 0x7E ? static_cast<char>(c) : '.';
+    }
+    text += "\n";
+  }
+  return text;
+}
+
+std::string RandomBytes(size_t n, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string bytes(n, '\0');
+  for (char& c : bytes) c = static_cast<char>(random());
+  return bytes;
+}
+
+struct DumpResult {
+  std::string text;
+  bool complete;
+};
+
+DumpResult Dump(ByteSource& source, uint32_t dataptr, uint32_t datalen,
+                size_t capacity = Output::kDefaultCapacity) {
+  StringSink sink;
+  Output out(sink, capacity);
+  HexDumper dumper;
+  const bool complete = dumper.Dump(source, dataptr, datalen, out);
+  out.Flush();
+  return {sink.text, complete};
+}
+
+TEST(FormatRow, LaysOutFullAndShortRows) {
+  const uint8_t bytes[16] = {'A', 0x20, 0x7E, 0x7F, 0x80, 0xFF, 0x00, 0x1F,
+                             'z', '0', '|', '.', 0x0A, 0x0D, 0x41, 0x5A};
+  char text[kMaxRowText];
+  char* end = FormatRow(text, 0x0000ABCD, 0x10, bytes, 16);
+  EXPECT_EQ(std::string(text, static_cast<size_t>(end - text)),
+            "0000ABCD+00000010: 41 20 7E 7F 80 FF 00 1F 7A 30 7C 2E 0A 0D 41 5A | A ~.....z0|...AZ\n");
+  end = FormatRow(text, 0xFFFFFFFF, 0x7FFFFFF0, bytes, 1);
+  EXPECT_EQ(std::string(text, static_cast<size_t>(end - text)),
+            "FFFFFFFF+7FFFFFF0: 41                                              | A\n");
+  EXPECT_EQ(end - text, 69 + 1 + 1);
+}
+
+TEST(HexDumper, MatchesTheReferenceForEveryShortLengthAndStart) {
+  const std::string file = RandomBytes(200, 7);
+  for (uint32_t dataptr : {0u, 1u, 15u, 16u, 33u}) {
+    for (uint32_t length = 0; length <= 64; ++length) {
+      MemorySource source(file);
+      const DumpResult result = Dump(source, dataptr, length);
+      EXPECT_EQ(result.text, ReferenceDump(file.substr(dataptr, length), dataptr))
+          << "dataptr " << dataptr << " length " << length;
+      EXPECT_TRUE(result.complete);
+    }
+  }
+}
+
+TEST(HexDumper, MatchesTheReferenceForLargeBlocksThroughAnySource) {
+  const std::string file = RandomBytes(3 * HexDumper::kChunkSize + 1000, 8);
+  const struct {
+    uint32_t dataptr;
+    uint32_t length;
+    size_t capacity;  // output buffer, down to a single row
+  } cases[] = {
+      {0, static_cast<uint32_t>(HexDumper::kChunkSize), Output::kDefaultCapacity},
+      {5, static_cast<uint32_t>(HexDumper::kChunkSize + 1), 1000},
+      {777, static_cast<uint32_t>(2 * HexDumper::kChunkSize + 333), kMaxRowText},
+      {3, static_cast<uint32_t>(3 * HexDumper::kChunkSize + 997), 4099},
+  };
+  for (const auto& c : cases) {
+    MemorySource memory(file);
+    CachedSource cached(std::make_unique<MemorySource>(file), 4096, 2);
+    const std::string expected = ReferenceDump(file.substr(c.dataptr, c.length), c.dataptr);
+    for (ByteSource* source : {static_cast<ByteSource*>(&memory), static_cast<ByteSource*>(&cached)}) {
+      const DumpResult result = Dump(*source, c.dataptr, c.length, c.capacity);
+      EXPECT_EQ(result.text, expected) << "dataptr " << c.dataptr << " length " << c.length;
+      EXPECT_TRUE(result.complete);
+    }
+  }
+}
+
+TEST(HexDumper, StopsAfterTheLastByteTheSourceHolds) {
+  const std::string file = RandomBytes(100, 9);
+  const struct {
+    const char* name;
+    uint32_t dataptr;
+    uint32_t datalen;
+    std::string shown;
+    bool complete;
+  } cases[] = {
+      {"block runs past the end", 80, 40, file.substr(80), false},
+      {"block starts at the end", 100, 5, "", false},
+      {"block starts past the end", 0xFFFFFFFF, 5, "", false},
+      {"largest positive length", 60, 0x7FFFFFFF, file.substr(60), false},
+      {"negative length dumps nothing", 0, 0x80000000, "", true},
+      {"all-ones length dumps nothing", 0, 0xFFFFFFFF, "", true},
+      {"empty block", 10, 0, "", true},
+  };
+  for (const auto& c : cases) {
+    MemorySource source(file);
+    const DumpResult result = Dump(source, c.dataptr, c.datalen);
+    EXPECT_EQ(result.text, ReferenceDump(c.shown, c.dataptr)) << c.name;
+    EXPECT_EQ(result.complete, c.complete) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace pelmar

@@ -1,0 +1,114 @@
+#include "container/reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/container_writer.h"
+
+namespace pelmar {
+namespace {
+
+using testing::BuildContainer;
+using testing::EntryAt;
+using testing::EntryBytes;
+using testing::HeaderBytes;
+
+TEST(ReadHeader, ChecksSignatureThenVersionThenLength) {
+  const std::string good = HeaderBytes(kSignature, kVersion, 0x1234);
+  const struct {
+    const char* name;
+    std::string bytes;
+    HeaderStatus status;
+  } cases[] = {
+      {"empty", "", HeaderStatus::kBadSignature},
+      {"3 bytes", good.substr(0, 3), HeaderStatus::kBadSignature},
+      {"signature only", good.substr(0, 4), HeaderStatus::kBadVersion},
+      {"7 bytes", good.substr(0, 7), HeaderStatus::kBadVersion},
+      {"8 bytes", good.substr(0, 8), HeaderStatus::kTruncated},
+      {"11 bytes", good.substr(0, 11), HeaderStatus::kTruncated},
+      {"complete", good, HeaderStatus::kOk},
+      {"wrong signature", HeaderBytes(kSignature + 1), HeaderStatus::kBadSignature},
+      {"both wrong", HeaderBytes(0, 0), HeaderStatus::kBadSignature},
+      {"wrong version", HeaderBytes(kSignature, 0x00010000), HeaderStatus::kBadVersion},
+      {"byte-swapped signature", HeaderBytes(0xDF9B5713), HeaderStatus::kBadSignature},
+  };
+  for (const auto& c : cases) {
+    MemorySource source(c.bytes);
+    const HeaderResult result = ReadHeader(source);
+    EXPECT_EQ(result.status, c.status) << c.name;
+    if (result.status == HeaderStatus::kOk) EXPECT_EQ(result.header.directory_offset, 0x1234u);
+  }
+}
+
+TEST(ReadEntry, EndsAtTheFirstZeroNameOffset) {
+  DirectoryEntry item;
+  item.name_offset = 7;
+  item.datalen = 9;
+  DirectoryEntry terminator;
+  terminator.unknown = 0xFFFFFFFF;  // never examined
+  terminator.strlen = 0xFFFFFFFF;
+  const std::string file = EntryBytes(item) + EntryBytes(terminator);
+  const struct {
+    const char* name;
+    std::string bytes;
+    uint64_t offset;
+    EntryStatus status;
+  } cases[] = {
+      {"item", file, 0, EntryStatus::kItem},
+      {"terminator", file, kEntrySize, EntryStatus::kEnd},
+      {"terminator cut after its first word", file.substr(0, kEntrySize + 4), kEntrySize,
+       EntryStatus::kEnd},
+      {"terminator cut inside its first word", file.substr(0, kEntrySize + 3), kEntrySize,
+       EntryStatus::kTruncated},
+      {"item cut short", file.substr(0, kEntrySize - 1), 0, EntryStatus::kTruncated},
+      {"past the end", file, 1000, EntryStatus::kTruncated},
+  };
+  for (const auto& c : cases) {
+    MemorySource source(c.bytes);
+    DirectoryEntry entry;
+    EXPECT_EQ(ReadEntry(source, c.offset, &entry), c.status) << c.name;
+    if (c.status == EntryStatus::kItem) EXPECT_EQ(entry.datalen, 9u) << c.name;
+  }
+}
+
+TEST(ReadName, ReadsStrlenBytesUpToAZeroAndCutsAtTheBufferLimit) {
+  const std::string long_name(300, 'n');
+  const std::string file = BuildContainer({{"alpha", ""}, {"", ""}, {"ab\0cd", ""}, {long_name, ""}});
+  struct Case {
+    const char* name;
+    size_t entry;
+    std::string text;
+    bool complete;
+  };
+  const Case cases[] = {
+      {"plain", 0, "alpha", true},
+      {"empty", 1, "", true},
+      {"zero byte inside", 2, "ab", true},
+      {"over 255 bytes", 3, std::string(255, 'n'), true},
+  };
+  MemorySource source(file);
+  NameBuffer buffer{};
+  for (const Case& c : cases) {
+    const NameResult result = ReadName(source, EntryAt(file, c.entry), buffer);
+    EXPECT_EQ(result.text, c.text) << c.name;
+    EXPECT_EQ(result.complete, c.complete) << c.name;
+  }
+
+  // A name that runs past the end holds the bytes that are there, and only those.
+  DirectoryEntry past_end = EntryAt(file, 0);
+  past_end.name_offset = static_cast<uint32_t>(file.size() - 2);
+  past_end.strlen = 10;
+  buffer.fill('x');
+  const NameResult cut = ReadName(source, past_end, buffer);
+  EXPECT_EQ(cut.text, file.substr(file.size() - 2));
+  EXPECT_FALSE(cut.complete);
+
+  past_end.name_offset = 0xFFFFFFFF;
+  const NameResult beyond = ReadName(source, past_end, buffer);
+  EXPECT_EQ(beyond.text, "");
+  EXPECT_FALSE(beyond.complete);
+}
+
+}  // namespace
+}  // namespace pelmar

@@ -1,0 +1,107 @@
+#include "run.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "support/container_writer.h"
+
+namespace pelmar {
+namespace {
+
+using testing::BuildContainer;
+
+// Serves in-memory files and counts the reads made from them.
+class MapOpener final : public SourceOpener {
+ public:
+  std::unique_ptr<ByteSource> Open(const std::string& path) override {
+    const auto found = files.find(path);
+    if (found == files.end()) return nullptr;
+    return std::make_unique<Counted>(found->second, &reads);
+  }
+  std::map<std::string, std::string> files;
+  int reads = 0;
+
+ private:
+  class Counted final : public ByteSource {
+   public:
+    Counted(const std::string& bytes, int* reads) : memory_(bytes), reads_(reads) {}
+    size_t ReadAt(uint64_t offset, uint8_t* dst, size_t n) override {
+      ++*reads_;
+      return memory_.ReadAt(offset, dst, n);
+    }
+
+   private:
+    MemorySource memory_;
+    int* reads_;
+  };
+};
+
+// Accepts a number of writes, then fails every one.
+class FailingSink final : public ByteSink {
+ public:
+  explicit FailingSink(int accepted) : accepted_(accepted) {}
+  bool Write(const char*, size_t) override { return ++calls <= accepted_; }
+  int calls = 0;
+
+ private:
+  int accepted_;
+};
+
+TEST(Run, FailedWriteIsAFailureAndStopsTheWalk) {
+  std::vector<testing::Item> items(20000, {"name", std::string(64, 'd')});
+  MapOpener opener;
+  opener.files["big"] = BuildContainer(items);
+  for (const auto& args : {std::vector<std::string>{"big"}, std::vector<std::string>{"-l", "big"}}) {
+    FailingSink sink(0);
+    Output out(sink, 4096);
+    opener.reads = 0;
+    EXPECT_EQ(pelmar::Run(args, opener, out, {}), 1) << args.front();
+    EXPECT_EQ(sink.calls, 1) << args.front();
+    EXPECT_LT(opener.reads, 5000) << args.front() << ": the walk went on after the failure";
+  }
+  FailingSink late(3);
+  Output out(late, 4096);
+  EXPECT_EQ(pelmar::Run({"big"}, opener, out, {}), 1);
+  EXPECT_EQ(late.calls, 4);
+}
+
+TEST(Run, FailedFinalFlushIsAFailure) {
+  MapOpener opener;
+  opener.files["f"] = BuildContainer({{"a", "b"}});
+  FailingSink sink(0);
+  Output out(sink);
+  EXPECT_EQ(pelmar::Run({"f"}, opener, out, {}), 1);
+  EXPECT_EQ(sink.calls, 1);
+}
+
+TEST(Run, MasksControlBytesInNamesOnlyWhenAsked) {
+  MapOpener opener;
+  opener.files["f"] = BuildContainer({{"a\x1b]0;t\x07\x7f\x01\x1f b\x80\xff", "\x1b"}});
+  const struct {
+    std::vector<std::string> args;
+    bool mask;
+    std::string expected_line;
+  } cases[] = {
+      {{"-l", "f"}, false, "a\x1b]0;t\x07\x7f\x01\x1f b\x80\xff\n"},
+      {{"-l", "f"}, true, "a?]0;t???? b\x80\xff\n"},
+      {{"f"}, false, "NAME: a\x1b]0;t\x07\x7f\x01\x1f b\x80\xff\n"},
+      {{"f"}, true, "NAME: a?]0;t???? b\x80\xff\n"},
+  };
+  for (const auto& c : cases) {
+    StringSink sink;
+    Output out(sink);
+    RunOptions options;
+    options.mask_name_controls = c.mask;
+    EXPECT_EQ(pelmar::Run(c.args, opener, out, options), 0);
+    EXPECT_NE(sink.text.find(c.expected_line), std::string::npos)
+        << (c.mask ? "masked " : "plain ") << c.args.size() << "\n"
+        << sink.text;
+    // The dump's printable column never shows a control byte.
+    EXPECT_EQ(sink.text.find("| \x1b"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace pelmar
