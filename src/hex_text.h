@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace pelmar {
@@ -14,7 +15,7 @@ struct HexTables {
 constexpr HexTables MakeHexTables() {
   constexpr char kDigits[] = "0123456789ABCDEF";
   HexTables tables;
-  for (int value = 0; value < 256; ++value) {
+  for (size_t value = 0; value < 256; ++value) {
     tables.pair[value] = {kDigits[value >> 4], kDigits[value & 15]};
     tables.shown[value] = value >= 0x20 && value <= 0x7E ? static_cast<char>(value) : '.';
   }

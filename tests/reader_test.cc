@@ -37,7 +37,9 @@ TEST(ReadHeader, ChecksSignatureThenVersionThenLength) {
     MemorySource source(c.bytes);
     const HeaderResult result = ReadHeader(source);
     EXPECT_EQ(result.status, c.status) << c.name;
-    if (result.status == HeaderStatus::kOk) EXPECT_EQ(result.header.directory_offset, 0x1234u);
+    if (result.status == HeaderStatus::kOk) {
+      EXPECT_EQ(result.header.directory_offset, 0x1234u);
+    }
   }
 }
 
@@ -68,13 +70,15 @@ TEST(ReadEntry, EndsAtTheFirstZeroNameOffset) {
     MemorySource source(c.bytes);
     DirectoryEntry entry;
     EXPECT_EQ(ReadEntry(source, c.offset, &entry), c.status) << c.name;
-    if (c.status == EntryStatus::kItem) EXPECT_EQ(entry.datalen, 9u) << c.name;
+    if (c.status == EntryStatus::kItem) {
+      EXPECT_EQ(entry.datalen, 9u) << c.name;
+    }
   }
 }
 
 TEST(ReadName, ReadsStrlenBytesUpToAZeroAndCutsAtTheBufferLimit) {
   const std::string long_name(300, 'n');
-  const std::string file = BuildContainer({{"alpha", ""}, {"", ""}, {"ab\0cd", ""}, {long_name, ""}});
+  const std::string file = BuildContainer({{"alpha", ""}, {"", ""}, {std::string("ab\0cd", 5), ""}, {long_name, ""}});
   struct Case {
     const char* name;
     size_t entry;

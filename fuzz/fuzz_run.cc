@@ -1,0 +1,79 @@
+// Feeds arbitrary bytes as the container file through the whole run, in full
+// and in list mode. Full mode runs twice, through a plain in-memory source and
+// through the block cache with tiny blocks, and the two must agree exactly.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "container/byte_source.h"
+#include "container/cached_source.h"
+#include "output.h"
+#include "run.h"
+
+namespace {
+
+// Keeps a length and a hash of everything written instead of the text.
+class HashSink final : public pelmar::ByteSink {
+ public:
+  bool Write(const char* data, size_t n) override {
+    for (size_t i = 0; i < n; ++i) {
+      hash = (hash ^ static_cast<unsigned char>(data[i])) * 1099511628211ULL;
+    }
+    size += n;
+    return true;
+  }
+  uint64_t hash = 14695981039346656037ULL;
+  uint64_t size = 0;
+};
+
+class OneFileOpener final : public pelmar::SourceOpener {
+ public:
+  OneFileOpener(const uint8_t* data, size_t size, bool cached)
+      : bytes_(reinterpret_cast<const char*>(data), size), cached_(cached) {}
+
+  std::unique_ptr<pelmar::ByteSource> Open(const std::string& path) override {
+    if (path != "f") return nullptr;
+    auto memory = std::make_unique<pelmar::MemorySource>(bytes_);
+    if (!cached_) return memory;
+    return std::make_unique<pelmar::CachedSource>(std::move(memory), 48, 3);
+  }
+
+ private:
+  std::string bytes_;
+  bool cached_;
+};
+
+struct Outcome {
+  int status;
+  uint64_t hash;
+  uint64_t size;
+};
+
+Outcome RunOnce(const uint8_t* data, size_t size, const std::vector<std::string>& args,
+                bool cached, bool mask) {
+  OneFileOpener opener(data, size, cached);
+  HashSink sink;
+  pelmar::Output out(sink, 512);
+  pelmar::RunOptions options;
+  options.mask_name_controls = mask;
+  const int status = pelmar::Run(args, opener, out, options);
+  return {status, sink.hash, sink.size};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const Outcome plain = RunOnce(data, size, {"f"}, false, false);
+  const Outcome cached = RunOnce(data, size, {"f"}, true, true);
+  const Outcome masked = RunOnce(data, size, {"f"}, false, true);
+  if (plain.status != cached.status || masked.hash != cached.hash || plain.size != cached.size) {
+    std::abort();
+  }
+  if (plain.status != 0 && plain.status != 1) std::abort();
+  const Outcome list = RunOnce(data, size, {"-l", "f"}, true, false);
+  if (list.status != 0 && list.status != 1) std::abort();
+  return 0;
+}
