@@ -52,8 +52,8 @@ struct Outcome {
   uint64_t size;
 };
 
-Outcome RunOnce(const uint8_t* data, size_t size, const std::vector<std::string>& args,
-                bool cached, bool mask) {
+Outcome RunOnce(const uint8_t* data, size_t size, const std::vector<std::string>& args, bool cached,
+                bool mask) {
   OneFileOpener opener(data, size, cached);
   HashSink sink;
   pelmar::Output out(sink, 512);

@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
   Save(folder, "three-items", multi);
   Save(folder, "cut-in-directory", multi.substr(0, 60));
   Save(folder, "cut-in-data", multi.substr(0, multi.size() - 7));
-  Save(folder, "all-bytes", BuildContainer({{"bytes", all_bytes}, {std::string("ab\0cd", 5), "x"}}));
+  Save(folder, "all-bytes",
+       BuildContainer({{"bytes", all_bytes}, {std::string("ab\0cd", 5), "x"}}));
   Save(folder, "long-name", BuildContainer({{std::string(300, 'n'), "d"}}));
 
   std::string odd = BuildContainer({{"a", "abc"}, {"b", "xyz"}});

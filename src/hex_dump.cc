@@ -40,8 +40,7 @@ void MakePrefix(char* prefix, uint32_t dataptr) {
 }
 
 // Formats the rows of n bytes whose first row is at row_offset.
-void PutRows(const char* prefix, uint32_t row_offset, const uint8_t* bytes, size_t n,
-             Output& out) {
+void PutRows(const char* prefix, uint32_t row_offset, const uint8_t* bytes, size_t n, Output& out) {
   size_t pos = 0;
   while (pos < n) {
     char* p = out.Reserve(kMaxRowText);
@@ -59,8 +58,7 @@ void PutRows(const char* prefix, uint32_t row_offset, const uint8_t* bytes, size
 
 }  // namespace
 
-char* FormatRow(char* out, uint32_t dataptr, uint32_t row_offset, const uint8_t* bytes,
-                size_t n) {
+char* FormatRow(char* out, uint32_t dataptr, uint32_t row_offset, const uint8_t* bytes, size_t n) {
   char prefix[9];
   MakePrefix(prefix, dataptr);
   return PutRow(out, prefix, row_offset, bytes, n);

@@ -17,13 +17,12 @@ inline constexpr size_t kMaxRowText = 86;
 
 // Writes the row of n (1..16) bytes at row_offset of the data at dataptr and
 // returns the end; writes at most kMaxRowText characters.
-char* FormatRow(char* out, uint32_t dataptr, uint32_t row_offset, const uint8_t* bytes,
-                size_t n);
+char* FormatRow(char* out, uint32_t dataptr, uint32_t row_offset, const uint8_t* bytes, size_t n);
 
 // Streams data blocks of any length through one fixed chunk.
 class HexDumper {
  public:
-  static constexpr size_t kChunkSize = 64 * 1024;  // a multiple of kRowBytes
+  static constexpr size_t kChunkSize = size_t{64} * 1024;  // a multiple of kRowBytes
 
   HexDumper();
 

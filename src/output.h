@@ -40,7 +40,7 @@ class StringSink final : public ByteSink {
 // is dropped and ok() stays false.
 class Output {
  public:
-  static constexpr size_t kDefaultCapacity = 64 * 1024;
+  static constexpr size_t kDefaultCapacity = size_t{64} * 1024;
 
   explicit Output(ByteSink& sink, size_t capacity = kDefaultCapacity);
 

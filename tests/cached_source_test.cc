@@ -11,7 +11,8 @@ namespace {
 // Counts the reads that reach the underlying bytes.
 class CountingSource final : public ByteSource {
  public:
-  explicit CountingSource(std::string bytes, int* reads) : memory_(std::move(bytes)), reads_(reads) {}
+  explicit CountingSource(std::string bytes, int* reads)
+      : memory_(std::move(bytes)), reads_(reads) {}
   size_t ReadAt(uint64_t offset, uint8_t* dst, size_t n) override {
     ++*reads_;
     return memory_.ReadAt(offset, dst, n);

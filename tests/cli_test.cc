@@ -23,8 +23,8 @@ bool IsFullReport(const std::string& out) { return out.find("COUNT: 0\n") != std
 TEST_F(CommandLineTest, NoArgumentsPrintsTheBuildBannerOnly) {
   const ProcessResult result = RunPelmar({});
   EXPECT_EQ(result.status, 1);
-  EXPECT_TRUE(std::regex_match(result.out, std::regex(std::string(kBuildBannerPattern) +
-                                                      kPleaseSpecify)))
+  EXPECT_TRUE(
+      std::regex_match(result.out, std::regex(std::string(kBuildBannerPattern) + kPleaseSpecify)))
       << result.out;
   EXPECT_EQ(result.err, "");
 }
@@ -73,15 +73,21 @@ TEST_F(CommandLineTest, FailuresPrintOneMessageAndExitOne) {
     std::vector<std::string> args;
     std::string out;
   } cases[] = {
-      {"missing file", {dir.path() + "/nope"},
+      {"missing file",
+       {dir.path() + "/nope"},
        std::string(kWelcome) + "pelmar: Can't open file " + dir.path() + "/nope\n"},
       {"empty file name", {file, ""}, std::string(kWelcome) + "pelmar: Can't open file \n"},
-      {"a directory", {dir.path()}, std::string(kWelcome) + "pelmar: Can't open file " + dir.path() + "\n"},
-      {"name kept unchanged", {"-l", dir.path() + "/a b%s\\n"},
+      {"a directory",
+       {dir.path()},
+       std::string(kWelcome) + "pelmar: Can't open file " + dir.path() + "\n"},
+      {"name kept unchanged",
+       {"-l", dir.path() + "/a b%s\\n"},
        std::string(kWelcome) + kListmode + "pelmar: Can't open file " + dir.path() + "/a b%s\\n\n"},
       {"wrong version", {dir.Write("v.ctr", bad_version)}, std::string(kWelcome) + kBadVersion},
       {"both words wrong", {dir.Write("b.ctr", both_wrong)}, std::string(kWelcome) + kBadSignature},
-      {"not a container", {dir.Write("t.txt", "hello, world\n")}, std::string(kWelcome) + kBadSignature},
+      {"not a container",
+       {dir.Write("t.txt", "hello, world\n")},
+       std::string(kWelcome) + kBadSignature},
   };
   for (const auto& c : cases) {
     const ProcessResult result = RunPelmar(c.args);

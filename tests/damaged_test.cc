@@ -106,7 +106,8 @@ TEST_F(DamagedTest, NameOrDataPastTheEndShowsWhatIsThereAndTheWalkGoesOn) {
   PutEntry(file, 0, entry);
   const ProcessResult list = Run(file, {"-l"});
   EXPECT_EQ(list.status, 1);
-  EXPECT_EQ(list.out, std::string(kWelcome) + kListmode + kSeeking + "yz\nsecond\n" + kUnexpectedEnd);
+  EXPECT_EQ(list.out,
+            std::string(kWelcome) + kListmode + kSeeking + "yz\nsecond\n" + kUnexpectedEnd);
 
   const ProcessResult full = Run(file);
   EXPECT_EQ(full.status, 1);
@@ -165,8 +166,8 @@ TEST_F(DamagedTest, EveryCutOfAValidFileFailsCalmly) {
     const std::string cut = file.substr(0, length);
     for (const bool list_mode : {false, true}) {
       const bool whole = length >= (list_mode ? names_end : file.size());
-      const ProcessResult result = Run(cut, list_mode ? std::vector<std::string>{"-l"}
-                                                      : std::vector<std::string>{});
+      const ProcessResult result =
+          Run(cut, list_mode ? std::vector<std::string>{"-l"} : std::vector<std::string>{});
       const std::string where = "cut at " + std::to_string(length) + (list_mode ? " -l" : "");
       ASSERT_EQ(result.status, whole ? 0 : 1) << where;
       const std::string head = std::string(kWelcome) + (list_mode ? kListmode : "");

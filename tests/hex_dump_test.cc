@@ -61,11 +61,12 @@ DumpResult Dump(ByteSource& source, uint32_t dataptr, uint32_t datalen,
 
 TEST(FormatRow, LaysOutFullAndShortRows) {
   const uint8_t bytes[16] = {'A', 0x20, 0x7E, 0x7F, 0x80, 0xFF, 0x00, 0x1F,
-                             'z', '0', '|', '.', 0x0A, 0x0D, 0x41, 0x5A};
+                             'z', '0',  '|',  '.',  0x0A, 0x0D, 0x41, 0x5A};
   char text[kMaxRowText];
   char* end = FormatRow(text, 0x0000ABCD, 0x10, bytes, 16);
-  EXPECT_EQ(std::string(text, static_cast<size_t>(end - text)),
-            "0000ABCD+00000010: 41 20 7E 7F 80 FF 00 1F 7A 30 7C 2E 0A 0D 41 5A | A ~.....z0|...AZ\n");
+  EXPECT_EQ(
+      std::string(text, static_cast<size_t>(end - text)),
+      "0000ABCD+00000010: 41 20 7E 7F 80 FF 00 1F 7A 30 7C 2E 0A 0D 41 5A | A ~.....z0|...AZ\n");
   end = FormatRow(text, 0xFFFFFFFF, 0x7FFFFFF0, bytes, 1);
   EXPECT_EQ(std::string(text, static_cast<size_t>(end - text)),
             "FFFFFFFF+7FFFFFF0: 41                                              | A\n");
@@ -101,7 +102,8 @@ TEST(HexDumper, MatchesTheReferenceForLargeBlocksThroughAnySource) {
     MemorySource memory(file);
     CachedSource cached(std::make_unique<MemorySource>(file), 4096, 2);
     const std::string expected = ReferenceDump(file.substr(c.dataptr, c.length), c.dataptr);
-    for (ByteSource* source : {static_cast<ByteSource*>(&memory), static_cast<ByteSource*>(&cached)}) {
+    for (ByteSource* source :
+         {static_cast<ByteSource*>(&memory), static_cast<ByteSource*>(&cached)}) {
       const DumpResult result = Dump(*source, c.dataptr, c.length, c.capacity);
       EXPECT_EQ(result.text, expected) << "dataptr " << c.dataptr << " length " << c.length;
       EXPECT_TRUE(result.complete);

@@ -1,8 +1,7 @@
 // A sparse file over 4 GiB: every offset word is reached, above 0x7FFFFFFF too.
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -69,18 +68,19 @@ TEST_F(LargeFileTest, ReachesOffsetsAboveTwoAndFourGiB) {
 
   const ProcessResult full = RunPelmar({path_});
   EXPECT_EQ(full.status, 1);
-  EXPECT_EQ(full.out,
-            std::string(kWelcome) + kSeeking +
-                "COUNT: 0\nOffset: 7FFFFFFC\n[unknown]: 00000000\nstrlen: 00000008\n"
-                "dataptr: FFFFFFF8\ndatalen: 00000020\nNAME: nameHIGH\ndump:\n"
-                "FFFFFFF8+00000000: 40 41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F | @ABCDEFGHIJKLMNO\n"
-                "FFFFFFF8+00000010: 50 51 52 53 54 55 56 57                         | PQRSTUVW\n"
-                "\n"
-                "COUNT: 1\nOffset: F0000000\n[unknown]: 00000000\nstrlen: 00000004\n"
-                "dataptr: A0000000\ndatalen: 00000005\nNAME: top!\ndump:\n"
-                "A0000000+00000000: 68 65 6C 6C 6F                                  | hello\n"
-                "\n" +
-                kUnexpectedEnd);
+  EXPECT_EQ(
+      full.out,
+      std::string(kWelcome) + kSeeking +
+          "COUNT: 0\nOffset: 7FFFFFFC\n[unknown]: 00000000\nstrlen: 00000008\n"
+          "dataptr: FFFFFFF8\ndatalen: 00000020\nNAME: nameHIGH\ndump:\n"
+          "FFFFFFF8+00000000: 40 41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F | @ABCDEFGHIJKLMNO\n"
+          "FFFFFFF8+00000010: 50 51 52 53 54 55 56 57                         | PQRSTUVW\n"
+          "\n"
+          "COUNT: 1\nOffset: F0000000\n[unknown]: 00000000\nstrlen: 00000004\n"
+          "dataptr: A0000000\ndatalen: 00000005\nNAME: top!\ndump:\n"
+          "A0000000+00000000: 68 65 6C 6C 6F                                  | hello\n"
+          "\n" +
+          kUnexpectedEnd);
   EXPECT_EQ(full.err, "");
 }
 

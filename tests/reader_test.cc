@@ -78,7 +78,8 @@ TEST(ReadEntry, EndsAtTheFirstZeroNameOffset) {
 
 TEST(ReadName, ReadsStrlenBytesUpToAZeroAndCutsAtTheBufferLimit) {
   const std::string long_name(300, 'n');
-  const std::string file = BuildContainer({{"alpha", ""}, {"", ""}, {std::string("ab\0cd", 5), ""}, {long_name, ""}});
+  const std::string file =
+      BuildContainer({{"alpha", ""}, {"", ""}, {std::string("ab\0cd", 5), ""}, {long_name, ""}});
   struct Case {
     const char* name;
     size_t entry;

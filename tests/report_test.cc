@@ -28,32 +28,35 @@ std::string FirstDump(const std::string& out) {
 
 TEST(FullReport, PrintsEveryEntryExactly) {
   const std::string file = BuildContainer({{"hello.txt", "Hi!\n"}, {"", std::string(17, 'x')}});
-  EXPECT_EQ(RunOn(file), std::string(kWelcome) + kSeeking +
-                           "COUNT: 0\n"
-                           "Offset: 0000006C\n"
-                           "[unknown]: 00000000\n"
-                           "strlen: 00000009\n"
-                           "dataptr: 00000075\n"
-                           "datalen: 00000004\n"
-                           "NAME: hello.txt\n"
-                           "dump:\n"
-                           "00000075+00000000: 48 69 21 0A                                     | Hi!.\n"
-                           "\n"
-                           "COUNT: 1\n"
-                           "Offset: 00000075\n"
-                           "[unknown]: 00000000\n"
-                           "strlen: 00000000\n"
-                           "dataptr: 00000079\n"
-                           "datalen: 00000011\n"
-                           "NAME: \n"
-                           "dump:\n"
-                           "00000079+00000000: 78 78 78 78 78 78 78 78 78 78 78 78 78 78 78 78 | xxxxxxxxxxxxxxxx\n"
-                           "00000079+00000010: 78                                              | x\n"
-                           "\n");
+  EXPECT_EQ(
+      RunOn(file),
+      std::string(kWelcome) + kSeeking +
+          "COUNT: 0\n"
+          "Offset: 0000006C\n"
+          "[unknown]: 00000000\n"
+          "strlen: 00000009\n"
+          "dataptr: 00000075\n"
+          "datalen: 00000004\n"
+          "NAME: hello.txt\n"
+          "dump:\n"
+          "00000075+00000000: 48 69 21 0A                                     | Hi!.\n"
+          "\n"
+          "COUNT: 1\n"
+          "Offset: 00000075\n"
+          "[unknown]: 00000000\n"
+          "strlen: 00000000\n"
+          "dataptr: 00000079\n"
+          "datalen: 00000011\n"
+          "NAME: \n"
+          "dump:\n"
+          "00000079+00000000: 78 78 78 78 78 78 78 78 78 78 78 78 78 78 78 78 | xxxxxxxxxxxxxxxx\n"
+          "00000079+00000010: 78                                              | x\n"
+          "\n");
 }
 
 TEST(FullReport, DumpRowsByLength) {
-  const std::string row16 = "0000004D+00000000: 30 31 32 33 34 35 36 37 38 39 61 62 63 64 65 66 | 0123456789abcdef\n";
+  const std::string row16 =
+      "0000004D+00000000: 30 31 32 33 34 35 36 37 38 39 61 62 63 64 65 66 | 0123456789abcdef\n";
   const struct {
     const char* name;
     std::string data;
@@ -112,7 +115,8 @@ TEST(FullReport, ConditionalFieldLines) {
     entry.zero2 = c.zero2;
     PutEntry(file, 0, entry);
     const std::string out = RunOn(file);
-    const std::string start = "[unknown]: DEADBEEF\nstrlen: 00000001\ndataptr: 0000004D\ndatalen: 00000001\n";
+    const std::string start =
+        "[unknown]: DEADBEEF\nstrlen: 00000001\ndataptr: 0000004D\ndatalen: 00000001\n";
     EXPECT_NE(out.find(start + c.lines + "NAME: n\n"), std::string::npos) << c.name << "\n" << out;
   }
 }
@@ -156,9 +160,11 @@ TEST(FullReport, NamesAndDataMayPointAnywhere) {
 }
 
 TEST(ListMode, PrintsOneNameALine) {
-  EXPECT_EQ(RunOn(BuildContainer({{"first", "1"}, {"", "2"}, {std::string("cut\0here", 8), "3"}, {"last", ""}}),
-                {"-l"}),
-            std::string(kWelcome) + kListmode + kSeeking + "first\n\ncut\nlast\n");
+  EXPECT_EQ(
+      RunOn(BuildContainer(
+                {{"first", "1"}, {"", "2"}, {std::string("cut\0here", 8), "3"}, {"last", ""}}),
+            {"-l"}),
+      std::string(kWelcome) + kListmode + kSeeking + "first\n\ncut\nlast\n");
   EXPECT_EQ(RunOn(BuildContainer({}), {"-l"}), std::string(kWelcome) + kListmode + kSeeking);
   EXPECT_EQ(RunOn(BuildContainer({})), std::string(kWelcome) + kSeeking);
 }

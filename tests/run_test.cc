@@ -53,7 +53,8 @@ TEST(Run, FailedWriteIsAFailureAndStopsTheWalk) {
   std::vector<testing::Item> items(20000, {"name", std::string(64, 'd')});
   MapOpener opener;
   opener.files["big"] = BuildContainer(items);
-  for (const auto& args : {std::vector<std::string>{"big"}, std::vector<std::string>{"-l", "big"}}) {
+  for (const auto& args :
+       {std::vector<std::string>{"big"}, std::vector<std::string>{"-l", "big"}}) {
     FailingSink sink(0);
     Output out(sink, 4096);
     opener.reads = 0;

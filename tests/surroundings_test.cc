@@ -1,11 +1,10 @@
 // What stdout and the input file are: a terminal, a FIFO, a full disk, a
 // closed or broken pipe. The binary must stay exact and report failure.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -67,8 +66,8 @@ TEST(Fifo, IsReadWholeAndWalkedLikeARegularFile) {
       std::ofstream out(fifo, std::ios::binary);
       out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     });
-    const std::vector<std::string> options = list_mode ? std::vector<std::string>{"-l"}
-                                                       : std::vector<std::string>{};
+    const std::vector<std::string> options =
+        list_mode ? std::vector<std::string>{"-l"} : std::vector<std::string>{};
     std::vector<std::string> args = options;
     args.push_back(fifo);
     const ProcessResult from_fifo = RunPelmar(args);

@@ -5,8 +5,7 @@
 
 namespace pelmar {
 
-CachedSource::CachedSource(std::unique_ptr<ByteSource> base, size_t block_size,
-                           size_t block_count)
+CachedSource::CachedSource(std::unique_ptr<ByteSource> base, size_t block_size, size_t block_count)
     : base_(std::move(base)), block_size_(block_size), blocks_(block_count) {
   for (Block& block : blocks_) block.bytes = std::make_unique<uint8_t[]>(block_size_);
 }

@@ -15,11 +15,10 @@ namespace pelmar {
 // names costs a few underlying reads per block rather than several per entry.
 class CachedSource final : public ByteSource {
  public:
-  static constexpr size_t kDefaultBlockSize = 64 * 1024;
+  static constexpr size_t kDefaultBlockSize = size_t{64} * 1024;
   static constexpr size_t kDefaultBlockCount = 4;
 
-  explicit CachedSource(std::unique_ptr<ByteSource> base,
-                        size_t block_size = kDefaultBlockSize,
+  explicit CachedSource(std::unique_ptr<ByteSource> base, size_t block_size = kDefaultBlockSize,
                         size_t block_count = kDefaultBlockCount);
 
   size_t ReadAt(uint64_t offset, uint8_t* dst, size_t n) override;

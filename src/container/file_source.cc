@@ -15,7 +15,7 @@ namespace {
 // Reads fd from its current position to the end (or the first error).
 std::string ReadStream(int fd) {
   std::string bytes;
-  constexpr size_t kChunk = 64 * 1024;
+  constexpr size_t kChunk = size_t{64} * 1024;
   for (;;) {
     const size_t used = bytes.size();
     bytes.resize(used + kChunk);
@@ -37,8 +37,7 @@ size_t FileSource::ReadAt(uint64_t offset, uint8_t* dst, size_t n) {
   constexpr auto kMaxOffset = static_cast<uint64_t>(std::numeric_limits<off_t>::max());
   size_t done = 0;
   while (done < n && offset + done <= kMaxOffset) {
-    const ssize_t got =
-        ::pread(fd_, dst + done, n - done, static_cast<off_t>(offset + done));
+    const ssize_t got = ::pread(fd_, dst + done, n - done, static_cast<off_t>(offset + done));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     done += static_cast<size_t>(got);

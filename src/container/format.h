@@ -19,8 +19,7 @@ inline constexpr size_t kMaxNameLength = kNameBufferSize - 1;
 
 // Decodes the little-endian 32-bit word at p[0..3].
 inline uint32_t DecodeFixed32(const uint8_t* p) {
-  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) |
-         (uint32_t{p[3]} << 24);
+  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
 }
 
 // Stores value at p[0..3], least significant byte first.

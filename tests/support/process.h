@@ -14,8 +14,8 @@ struct ProcessOptions {
 };
 
 struct ProcessResult {
-  int status = -1;   // exit status, or -1 when killed by a signal
-  int signal = 0;    // the signal that ended it
+  int status = -1;  // exit status, or -1 when killed by a signal
+  int signal = 0;   // the signal that ended it
   bool timed_out = false;
   std::string out;
   std::string err;
