@@ -8,29 +8,38 @@
 
 namespace pelmar {
 
-void EntryReporter::Field(std::string_view label, uint32_t value) {
-  char* p = out_.Reserve(label.size() + 9);
-  std::memcpy(p, label.data(), label.size());
-  p = PutHex8(p + label.size(), value);
-  *p++ = '\n';
-  out_.Commit(p);
+namespace {
+
+// The longest possible run of field lines: "COUNT: -2147483648\n" and eight
+// labelled words.
+constexpr size_t kMaxFieldText = 19 + 8 * (11 + 9);
+
+char* PutText(char* p, std::string_view text) {
+  std::memcpy(p, text.data(), text.size());
+  return p + text.size();
 }
 
-bool EntryReporter::Report(const DirectoryEntry& entry, uint32_t count) {
-  char number[16];
-  const auto end = std::to_chars(number, number + sizeof number, static_cast<int32_t>(count)).ptr;
-  out_.Write("COUNT: ");
-  out_.Write(std::string_view(number, static_cast<size_t>(end - number)));
-  out_.Put('\n');
+char* PutField(char* p, std::string_view label, uint32_t value) {
+  p = PutHex8(PutText(p, label), value);
+  *p = '\n';
+  return p + 1;
+}
 
-  Field("Offset: ", entry.name_offset);
-  Field("[unknown]: ", entry.unknown);
-  Field("strlen: ", entry.strlen);
-  Field("dataptr: ", entry.dataptr);
-  Field("datalen: ", entry.datalen);
-  if (entry.datalen2 != entry.datalen) Field("datalen2: ", entry.datalen2);
-  if (entry.zero1 != 0) Field("0: ", entry.zero1);
-  if (entry.zero2 != 0) Field("0: ", entry.zero2);
+}  // namespace
+
+bool EntryReporter::Report(const DirectoryEntry& entry, uint32_t count) {
+  char* p = PutText(out_.Reserve(kMaxFieldText), "COUNT: ");
+  p = std::to_chars(p, p + 11, static_cast<int32_t>(count)).ptr;
+  *p++ = '\n';
+  p = PutField(p, "Offset: ", entry.name_offset);
+  p = PutField(p, "[unknown]: ", entry.unknown);
+  p = PutField(p, "strlen: ", entry.strlen);
+  p = PutField(p, "dataptr: ", entry.dataptr);
+  p = PutField(p, "datalen: ", entry.datalen);
+  if (entry.datalen2 != entry.datalen) p = PutField(p, "datalen2: ", entry.datalen2);
+  if (entry.zero1 != 0) p = PutField(p, "0: ", entry.zero1);
+  if (entry.zero2 != 0) p = PutField(p, "0: ", entry.zero2);
+  out_.Commit(p);
 
   const NameResult name = ReadName(source_, entry, name_);
   out_.Write("NAME: ");

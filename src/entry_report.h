@@ -21,8 +21,6 @@ class EntryReporter {
   bool Report(const DirectoryEntry& entry, uint32_t count);
 
  private:
-  void Field(std::string_view label, uint32_t value);
-
   ByteSource& source_;
   Output& out_;
   bool mask_names_;

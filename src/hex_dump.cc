@@ -8,19 +8,32 @@
 namespace pelmar {
 namespace {
 
-// The row writer proper; called with n == kRowBytes for full rows so that the
-// compiler can unroll that case.
-inline char* PutRow(char* p, const char* prefix, uint32_t row_offset, const uint8_t* bytes,
-                    size_t n) {
+char* PutLabel(char* p, const char* prefix, uint32_t row_offset) {
   std::memcpy(p, prefix, 9);
   p = PutHex8(p + 9, row_offset);
-  *p++ = ':';
-  *p++ = ' ';
+  p[0] = ':';
+  p[1] = ' ';
+  return p + 2;
+}
+
+// A full row: every group is stored as four bytes, the spare one overwritten
+// by the next group or by the '|' that follows the last.
+inline char* PutFullRow(char* p, const char* prefix, uint32_t row_offset, const uint8_t* bytes) {
+  p = PutLabel(p, prefix, row_offset);
+  for (size_t i = 0; i < kRowBytes; ++i) std::memcpy(p + 3 * i, kHex.group[bytes[i]].data(), 4);
+  p += 3 * kRowBytes;
+  p[0] = '|';
+  p[1] = ' ';
+  p += 2;
+  for (size_t i = 0; i < kRowBytes; ++i) p[i] = kHex.shown[bytes[i]];
+  p[kRowBytes] = '\n';
+  return p + kRowBytes + 1;
+}
+
+char* PutRow(char* p, const char* prefix, uint32_t row_offset, const uint8_t* bytes, size_t n) {
+  p = PutLabel(p, prefix, row_offset);
   for (size_t i = 0; i < n; ++i) {
-    const auto& digits = kHex.pair[bytes[i]];
-    p[0] = digits[0];
-    p[1] = digits[1];
-    p[2] = ' ';
+    std::memcpy(p, kHex.group[bytes[i]].data(), 3);
     p += 3;
   }
   const size_t pad = 3 * (kRowBytes - n);
@@ -47,7 +60,7 @@ void PutRows(const char* prefix, uint32_t row_offset, const uint8_t* bytes, size
     const size_t rows = out.Room() / kMaxRowText;
     for (size_t i = 0; i < rows && pos < n; ++i) {
       const size_t length = std::min(kRowBytes, n - pos);
-      p = length == kRowBytes ? PutRow(p, prefix, row_offset, bytes + pos, kRowBytes)
+      p = length == kRowBytes ? PutFullRow(p, prefix, row_offset, bytes + pos)
                               : PutRow(p, prefix, row_offset, bytes + pos, length);
       pos += length;
       row_offset += static_cast<uint32_t>(length);

@@ -22,7 +22,7 @@ bool FdSink::Write(const char* data, size_t n) {
 Output::Output(ByteSink& sink, size_t capacity)
     : sink_(sink), capacity_(capacity), buffer_(std::make_unique<char[]>(capacity)) {}
 
-void Output::Write(std::string_view text) {
+void Output::WriteLong(std::string_view text) {
   while (!text.empty()) {
     if (used_ == capacity_) Drain();
     const size_t count = std::min(text.size(), capacity_ - used_);

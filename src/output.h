@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,11 +41,21 @@ class StringSink final : public ByteSink {
 // is dropped and ok() stays false.
 class Output {
  public:
-  static constexpr size_t kDefaultCapacity = size_t{64} * 1024;
+  // Measured on a 256 MiB dump: into a pipe, 8 KiB writes ran about 2.5 times
+  // faster than 64 KiB ones (reader and writer overlap instead of taking turns
+  // on a full pipe); into /dev/null they cost about 10% more.
+  static constexpr size_t kDefaultCapacity = size_t{8} * 1024;
 
   explicit Output(ByteSink& sink, size_t capacity = kDefaultCapacity);
 
-  void Write(std::string_view text);
+  void Write(std::string_view text) {
+    if (text.size() <= capacity_ - used_) {
+      std::memcpy(buffer_.get() + used_, text.data(), text.size());
+      used_ += text.size();
+    } else {
+      WriteLong(text);
+    }
+  }
   void Put(char c) {
     if (used_ == capacity_) Drain();
     buffer_[used_++] = c;
@@ -66,6 +77,7 @@ class Output {
 
  private:
   void Drain();
+  void WriteLong(std::string_view text);
 
   ByteSink& sink_;
   size_t capacity_;

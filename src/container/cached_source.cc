@@ -10,7 +10,7 @@ CachedSource::CachedSource(std::unique_ptr<ByteSource> base, size_t block_size, 
   for (Block& block : blocks_) block.bytes = std::make_unique<uint8_t[]>(block_size_);
 }
 
-const CachedSource::Block& CachedSource::Fetch(uint64_t index) {
+CachedSource::Block& CachedSource::Fetch(uint64_t index) {
   ++clock_;
   Block* victim = &blocks_.front();
   for (Block& block : blocks_) {
@@ -27,12 +27,13 @@ const CachedSource::Block& CachedSource::Fetch(uint64_t index) {
   return *victim;
 }
 
-size_t CachedSource::ReadAt(uint64_t offset, uint8_t* dst, size_t n) {
+size_t CachedSource::ReadThroughBlocks(uint64_t offset, uint8_t* dst, size_t n) {
   if (n >= block_size_) return base_->ReadAt(offset, dst, n);
   size_t done = 0;
   while (done < n) {
     const uint64_t position = offset + done;
-    const Block& block = Fetch(position / block_size_);
+    Block& block = Fetch(position / block_size_);
+    last_ = &block;
     const size_t start = static_cast<size_t>(position % block_size_);
     if (start >= block.valid) break;
     const size_t count = std::min(n - done, block.valid - start);

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -21,7 +22,19 @@ class CachedSource final : public ByteSource {
   explicit CachedSource(std::unique_ptr<ByteSource> base, size_t block_size = kDefaultBlockSize,
                         size_t block_count = kDefaultBlockCount);
 
-  size_t ReadAt(uint64_t offset, uint8_t* dst, size_t n) override;
+  // Reads that lie wholly inside the block that served the previous read,
+  // the common case of a walk, are copied without a search.
+  size_t ReadAt(uint64_t offset, uint8_t* dst, size_t n) override {
+    if (last_ != nullptr && offset / block_size_ == last_->index) {
+      const size_t start = static_cast<size_t>(offset % block_size_);
+      if (n <= last_->valid && start <= last_->valid - n) {
+        last_->last_use = ++clock_;
+        std::memcpy(dst, last_->bytes.get() + start, n);
+        return n;
+      }
+    }
+    return ReadThroughBlocks(offset, dst, n);
+  }
 
  private:
   struct Block {
@@ -32,12 +45,14 @@ class CachedSource final : public ByteSource {
     std::unique_ptr<uint8_t[]> bytes;
   };
 
-  const Block& Fetch(uint64_t index);
+  Block& Fetch(uint64_t index);
+  size_t ReadThroughBlocks(uint64_t offset, uint8_t* dst, size_t n);
 
   std::unique_ptr<ByteSource> base_;
   size_t block_size_;
   std::vector<Block> blocks_;
   uint64_t clock_ = 0;
+  Block* last_ = nullptr;  // the block that served the latest read
 };
 
 }  // namespace pelmar

@@ -35,9 +35,12 @@ NameResult ReadName(ByteSource& source, const DirectoryEntry& entry, NameBuffer&
   const size_t wanted = std::min<size_t>(entry.strlen, kMaxNameLength);
   const size_t got = source.ReadAt(entry.name_offset, buffer.data(), wanted);
   buffer[got] = 0;
-  const char* text = reinterpret_cast<const char*>(buffer.data());
+  const void* zero = std::memchr(buffer.data(), 0, got);
+  const size_t length = zero != nullptr
+                            ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - buffer.data())
+                            : got;
   NameResult result;
-  result.text = std::string_view(text, std::strlen(text));
+  result.text = std::string_view(reinterpret_cast<const char*>(buffer.data()), length);
   result.complete = got == wanted;
   return result;
 }

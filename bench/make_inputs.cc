@@ -1,0 +1,79 @@
+// Writes the benchmark inputs into a folder:
+//   a.ctr  one item of 256 MiB x SCALE random bytes
+//   b.ctr  1,000,000 x SCALE items with 13-byte names and 8-byte data
+// Usage: make_inputs FOLDER [SCALE]
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/container_writer.h"
+
+namespace {
+
+// splitmix64: fast, and the same bytes on every run.
+uint64_t Next(uint64_t& state) {
+  uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  return z ^ (z >> 31);
+}
+
+bool WriteSingleItem(const std::string& path, uint32_t size) {
+  using namespace pelmar;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  const std::string name = "random.bin";
+  DirectoryEntry entry;
+  entry.name_offset = static_cast<uint32_t>(testing::EntryOffset(2));
+  entry.strlen = static_cast<uint32_t>(name.size());
+  entry.dataptr = entry.name_offset + entry.strlen;
+  entry.datalen = size;
+  entry.datalen2 = size;
+  out << testing::HeaderBytes() << testing::EntryBytes(entry)
+      << testing::EntryBytes(DirectoryEntry{}) << name;
+  std::vector<uint64_t> chunk(1 << 16);
+  uint64_t state = 42;
+  for (uint64_t written = 0; written < size;) {
+    for (uint64_t& word : chunk) word = Next(state);
+    const uint64_t count = std::min<uint64_t>(chunk.size() * 8, size - written);
+    out.write(reinterpret_cast<const char*>(chunk.data()), static_cast<std::streamsize>(count));
+    written += count;
+  }
+  return out.good();
+}
+
+bool WriteManyItems(const std::string& path, size_t count) {
+  std::vector<pelmar::testing::Item> items;
+  items.reserve(count);
+  uint64_t state = 7;
+  char name[16];
+  for (size_t i = 0; i < count; ++i) {
+    std::snprintf(name, sizeof name, "item-%08zu", i);
+    const uint64_t word = Next(state);
+    items.push_back({name, std::string(reinterpret_cast<const char*>(&word), 8)});
+  }
+  const std::string bytes = pelmar::testing::BuildContainer(items);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return out.good();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || argc > 3) {
+    std::fputs("usage: make_inputs FOLDER [SCALE]\n", stdout);
+    return 1;
+  }
+  const std::string folder = argv[1];
+  const long scale = argc == 3 ? std::strtol(argv[2], nullptr, 10) : 1;
+  if (scale < 1 || scale > 7) {
+    std::fputs("make_inputs: SCALE must be 1 to 7\n", stdout);
+    return 1;
+  }
+  const bool ok = WriteSingleItem(folder + "/a.ctr", static_cast<uint32_t>(scale) * (256u << 20)) &&
+                  WriteManyItems(folder + "/b.ctr", static_cast<size_t>(scale) * 1000000);
+  return ok ? 0 : 1;
+}
