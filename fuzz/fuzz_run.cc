@@ -38,7 +38,7 @@ class OneFileOpener final : public pelmar::SourceOpener {
     if (path != "f") return nullptr;
     auto memory = std::make_unique<pelmar::MemorySource>(bytes_);
     if (!cached_) return memory;
-    return std::make_unique<pelmar::CachedSource>(std::move(memory), 48, 3);
+    return std::make_unique<pelmar::CachedSource>(std::move(memory), 6, 3);
   }
 
  private:

@@ -1,12 +1,26 @@
 #include "hex_dump.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 
 #include "hex_text.h"
 
 namespace pelmar {
 namespace {
+
+// Each group "XX " as a little-endian word, for the word-wise row writer.
+constexpr std::array<uint32_t, 256> MakeGroupWords() {
+  std::array<uint32_t, 256> words{};
+  for (size_t value = 0; value < 256; ++value) {
+    const auto& digits = kHex.pair[value];
+    words[value] = uint32_t{static_cast<uint8_t>(digits[0])} |
+                   (uint32_t{static_cast<uint8_t>(digits[1])} << 8) | (uint32_t{' '} << 16);
+  }
+  return words;
+}
+constexpr std::array<uint32_t, 256> kHexGroupWord = MakeGroupWords();
 
 char* PutLabel(char* p, const char* prefix, uint32_t row_offset) {
   std::memcpy(p, prefix, 9);
@@ -16,16 +30,35 @@ char* PutLabel(char* p, const char* prefix, uint32_t row_offset) {
   return p + 2;
 }
 
-// A full row: every group is stored as four bytes, the spare one overwritten
-// by the next group or by the '|' that follows the last.
+// A full row. On little-endian machines the groups are assembled two at a
+// time and the column eight bytes at a time in registers; the stores overlap
+// so that every byte of the row is written by plain word stores.
 inline char* PutFullRow(char* p, const char* prefix, uint32_t row_offset, const uint8_t* bytes) {
   p = PutLabel(p, prefix, row_offset);
-  for (size_t i = 0; i < kRowBytes; ++i) std::memcpy(p + 3 * i, kHex.group[bytes[i]].data(), 4);
+  if constexpr (std::endian::native == std::endian::little) {
+    for (size_t i = 0; i < kRowBytes; i += 2) {
+      const uint64_t pair =
+          uint64_t{kHexGroupWord[bytes[i]]} | (uint64_t{kHexGroupWord[bytes[i + 1]]} << 24);
+      std::memcpy(p + 3 * i, &pair, 8);
+    }
+  } else {
+    for (size_t i = 0; i < kRowBytes; ++i) std::memcpy(p + 3 * i, kHex.group[bytes[i]].data(), 4);
+  }
   p += 3 * kRowBytes;
   p[0] = '|';
   p[1] = ' ';
   p += 2;
-  for (size_t i = 0; i < kRowBytes; ++i) p[i] = kHex.shown[bytes[i]];
+  if constexpr (std::endian::native == std::endian::little) {
+    for (size_t half = 0; half < kRowBytes; half += 8) {
+      uint64_t column = 0;
+      for (size_t i = 0; i < 8; ++i) {
+        column |= uint64_t{static_cast<uint8_t>(kHex.shown[bytes[half + i]])} << (8 * i);
+      }
+      std::memcpy(p + half, &column, 8);
+    }
+  } else {
+    for (size_t i = 0; i < kRowBytes; ++i) p[i] = kHex.shown[bytes[i]];
+  }
   p[kRowBytes] = '\n';
   return p + kRowBytes + 1;
 }

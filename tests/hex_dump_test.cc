@@ -100,7 +100,7 @@ TEST(HexDumper, MatchesTheReferenceForLargeBlocksThroughAnySource) {
   };
   for (const auto& c : cases) {
     MemorySource memory(file);
-    CachedSource cached(std::make_unique<MemorySource>(file), 4096, 2);
+    CachedSource cached(std::make_unique<MemorySource>(file), 12, 2);
     const std::string expected = ReferenceDump(file.substr(c.dataptr, c.length), c.dataptr);
     for (ByteSource* source :
          {static_cast<ByteSource*>(&memory), static_cast<ByteSource*>(&cached)}) {

@@ -1,40 +1,40 @@
 #include "container/cached_source.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace pelmar {
 
-CachedSource::CachedSource(std::unique_ptr<ByteSource> base, size_t block_size, size_t block_count)
-    : base_(std::move(base)), block_size_(block_size), blocks_(block_count) {
+CachedSource::CachedSource(std::unique_ptr<ByteSource> base, unsigned block_shift,
+                           size_t block_count)
+    : base_(std::move(base)),
+      block_shift_(block_shift),
+      block_size_(size_t{1} << block_shift),
+      blocks_(std::max<size_t>(block_count, 1)) {
   for (Block& block : blocks_) block.bytes = std::make_unique<uint8_t[]>(block_size_);
 }
 
 CachedSource::Block& CachedSource::Fetch(uint64_t index) {
-  ++clock_;
   Block* victim = &blocks_.front();
   for (Block& block : blocks_) {
-    if (block.loaded && block.index == index) {
-      block.last_use = clock_;
+    if (block.index == index) {
+      block.last_use = ++clock_;
       return block;
     }
-    if (!block.loaded || (victim->loaded && block.last_use < victim->last_use)) victim = &block;
+    if (block.last_use < victim->last_use) victim = &block;
   }
   victim->index = index;
-  victim->valid = base_->ReadAt(index * block_size_, victim->bytes.get(), block_size_);
-  victim->last_use = clock_;
-  victim->loaded = true;
+  victim->valid = base_->ReadAt(index << block_shift_, victim->bytes.get(), block_size_);
+  victim->last_use = ++clock_;
   return *victim;
 }
 
-size_t CachedSource::ReadThroughBlocks(uint64_t offset, uint8_t* dst, size_t n) {
+size_t CachedSource::ReadAcrossBlocks(uint64_t offset, uint8_t* dst, size_t n) {
   if (n >= block_size_) return base_->ReadAt(offset, dst, n);
   size_t done = 0;
   while (done < n) {
     const uint64_t position = offset + done;
-    Block& block = Fetch(position / block_size_);
-    last_ = &block;
-    const size_t start = static_cast<size_t>(position % block_size_);
+    const Block& block = Fetch(position >> block_shift_);
+    const size_t start = static_cast<size_t>(position & (block_size_ - 1));
     if (start >= block.valid) break;
     const size_t count = std::min(n - done, block.valid - start);
     std::memcpy(dst + done, block.bytes.get() + start, count);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -11,48 +12,50 @@
 
 namespace pelmar {
 
-// Reads of block_size bytes or more go straight to the underlying source;
-// smaller ones are copied from cached blocks, so walking a directory and its
-// names costs a few underlying reads per block rather than several per entry.
+// Reads of a block or more go straight to the underlying source; smaller ones
+// are copied from cached blocks (least recently used replaced first), so
+// walking a directory with its names and small data blocks costs one
+// underlying read per block rather than several per entry.
 class CachedSource final : public ByteSource {
  public:
-  static constexpr size_t kDefaultBlockSize = size_t{64} * 1024;
+  static constexpr unsigned kDefaultBlockShift = 16;  // 64 KiB blocks
   static constexpr size_t kDefaultBlockCount = 4;
 
-  explicit CachedSource(std::unique_ptr<ByteSource> base, size_t block_size = kDefaultBlockSize,
+  // Blocks are 2^block_shift bytes.
+  explicit CachedSource(std::unique_ptr<ByteSource> base, unsigned block_shift = kDefaultBlockShift,
                         size_t block_count = kDefaultBlockCount);
 
-  // Reads that lie wholly inside the block that served the previous read,
-  // the common case of a walk, are copied without a search.
   size_t ReadAt(uint64_t offset, uint8_t* dst, size_t n) override {
-    if (last_ != nullptr && offset / block_size_ == last_->index) {
-      const size_t start = static_cast<size_t>(offset % block_size_);
-      if (n <= last_->valid && start <= last_->valid - n) {
-        last_->last_use = ++clock_;
-        std::memcpy(dst, last_->bytes.get() + start, n);
+    const uint64_t index = offset >> block_shift_;
+    const size_t start = static_cast<size_t>(offset & (block_size_ - 1));
+    for (Block& block : blocks_) {
+      if (block.index == index && n <= block.valid && start <= block.valid - n) {
+        block.last_use = ++clock_;
+        std::memcpy(dst, block.bytes.get() + start, n);
         return n;
       }
     }
-    return ReadThroughBlocks(offset, dst, n);
+    return ReadAcrossBlocks(offset, dst, n);
   }
 
  private:
+  static constexpr uint64_t kNoBlock = std::numeric_limits<uint64_t>::max();
+
   struct Block {
-    uint64_t index = 0;
+    uint64_t index = kNoBlock;
     size_t valid = 0;  // bytes the underlying source delivered
     uint64_t last_use = 0;
-    bool loaded = false;
     std::unique_ptr<uint8_t[]> bytes;
   };
 
   Block& Fetch(uint64_t index);
-  size_t ReadThroughBlocks(uint64_t offset, uint8_t* dst, size_t n);
+  size_t ReadAcrossBlocks(uint64_t offset, uint8_t* dst, size_t n);
 
   std::unique_ptr<ByteSource> base_;
+  unsigned block_shift_;
   size_t block_size_;
   std::vector<Block> blocks_;
   uint64_t clock_ = 0;
-  Block* last_ = nullptr;  // the block that served the latest read
 };
 
 }  // namespace pelmar

@@ -31,16 +31,24 @@ EntryStatus ReadEntry(ByteSource& source, uint64_t offset, DirectoryEntry* entry
   return EntryStatus::kItem;
 }
 
+namespace {
+
+// A name ends at its first zero byte.
+size_t NameLength(const NameBuffer& buffer, size_t got) {
+  size_t length = 0;
+  while (length < got && buffer[length] != 0) ++length;
+  return length;
+}
+
+}  // namespace
+
 NameResult ReadName(ByteSource& source, const DirectoryEntry& entry, NameBuffer& buffer) {
   const size_t wanted = std::min<size_t>(entry.strlen, kMaxNameLength);
   const size_t got = source.ReadAt(entry.name_offset, buffer.data(), wanted);
   buffer[got] = 0;
-  const void* zero = std::memchr(buffer.data(), 0, got);
-  const size_t length = zero != nullptr
-                            ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - buffer.data())
-                            : got;
   NameResult result;
-  result.text = std::string_view(reinterpret_cast<const char*>(buffer.data()), length);
+  result.text =
+      std::string_view(reinterpret_cast<const char*>(buffer.data()), NameLength(buffer, got));
   result.complete = got == wanted;
   return result;
 }
