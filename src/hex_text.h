@@ -9,7 +9,7 @@ namespace pelmar {
 
 struct HexTables {
   std::array<std::array<char, 2>, 256> pair{};   // "00".."FF"
-  std::array<std::array<char, 4>, 256> group{};  // "00  ".."FF  ": a dump group and a spare
+  std::array<std::array<char, 3>, 256> group{};  // "00 ".."FF ": a dump group
   std::array<char, 256> shown{};                 // the byte if 0x20..0x7E, else '.'
 };
 
@@ -18,7 +18,7 @@ constexpr HexTables MakeHexTables() {
   HexTables tables;
   for (size_t value = 0; value < 256; ++value) {
     tables.pair[value] = {kDigits[value >> 4], kDigits[value & 15]};
-    tables.group[value] = {kDigits[value >> 4], kDigits[value & 15], ' ', ' '};
+    tables.group[value] = {kDigits[value >> 4], kDigits[value & 15], ' '};
     tables.shown[value] = value >= 0x20 && value <= 0x7E ? static_cast<char>(value) : '.';
   }
   return tables;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "container/cached_source.h"
+#include "hex_row.h"
 
 namespace pelmar {
 namespace {
@@ -71,6 +72,32 @@ TEST(FormatRow, LaysOutFullAndShortRows) {
   EXPECT_EQ(std::string(text, static_cast<size_t>(end - text)),
             "FFFFFFFF+7FFFFFF0: 41                                              | A\n");
   EXPECT_EQ(end - text, 69 + 1 + 1);
+}
+
+// The dumps above run the fastest full-row writer; the portable one, used on
+// other machines, must agree with it on every byte value.
+TEST(FormatRow, PortableAndVectorWritersAgree) {
+#ifdef PELMAR_SSE2_ROWS
+  const std::string bytes = RandomBytes(16 * 4096, 11);
+  std::string all_values;
+  for (int value = 0; value < 256; ++value) all_values += static_cast<char>(value);
+  char prefix[9];
+  rows::MakePrefix(prefix, 0x89ABCDEF);
+  for (const std::string& block : {all_values, bytes}) {
+    for (size_t row = 0; row < block.size(); row += 16) {
+      const auto* data = reinterpret_cast<const uint8_t*>(block.data() + row);
+      char portable[kMaxRowText + 8];
+      char vector[kMaxRowText + 8];
+      char* portable_end = rows::PutRow(portable, prefix, static_cast<uint32_t>(row), data, 16);
+      char* vector_end = rows::PutFullRowSse2(vector, prefix, static_cast<uint32_t>(row), data);
+      ASSERT_EQ(std::string_view(portable, static_cast<size_t>(portable_end - portable)),
+                std::string_view(vector, static_cast<size_t>(vector_end - vector)))
+          << row;
+    }
+  }
+#else
+  GTEST_SKIP() << "this machine has only the portable row writer";
+#endif
 }
 
 TEST(HexDumper, MatchesTheReferenceForEveryShortLengthAndStart) {

@@ -131,8 +131,10 @@ TEST(Files, TheContainerIsOpenedReadOnlyAndNothingForWriting) {
   TempDir dir;
   const std::string file = dir.Write("c.ctr", BuildContainer({{"a", "b"}}));
   const std::string trace = dir.path() + "/trace";
-  const std::string command = "strace -f -qq -e trace=open,openat,openat2,creat,truncate -o " +
-                              trace + " " + PELMAR_BINARY + " " + file + " >/dev/null";
+  // LeakSanitizer, in a sanitizer build, cannot run under ptrace.
+  const std::string command =
+      "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -e trace=open,openat,openat2,creat,truncate -o " +
+      trace + " " + PELMAR_BINARY + " " + file + " >/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
   std::ifstream in(trace);
   std::string line;
