@@ -13,6 +13,7 @@ namespace {
 // The longest possible run of field lines: "COUNT: -2147483648\n" and eight
 // labelled words.
 constexpr size_t kMaxFieldText = 19 + 8 * (11 + 9);
+static_assert(kMaxFieldText <= Output::kMinCapacity);
 
 char* PutText(char* p, std::string_view text) {
   std::memcpy(p, text.data(), text.size());

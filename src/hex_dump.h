@@ -14,6 +14,7 @@ namespace pelmar {
 inline constexpr size_t kRowBytes = 16;
 // A full row and its line end: label 19, groups 48, "| " 2, column 16, "\n".
 inline constexpr size_t kMaxRowText = 86;
+static_assert(kMaxRowText <= Output::kMinCapacity);
 
 // Writes the row of n (1..16) bytes at row_offset of the data at dataptr and
 // returns the end; writes at most kMaxRowText characters.

@@ -20,7 +20,9 @@ bool FdSink::Write(const char* data, size_t n) {
 }
 
 Output::Output(ByteSink& sink, size_t capacity)
-    : sink_(sink), capacity_(capacity), buffer_(std::make_unique<char[]>(capacity)) {}
+    : sink_(sink),
+      capacity_(std::max(capacity, kMinCapacity)),
+      buffer_(std::make_unique<char[]>(capacity_)) {}
 
 void Output::WriteLong(std::string_view text) {
   while (!text.empty()) {

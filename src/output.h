@@ -46,6 +46,9 @@ class Output {
   // on a full pipe); into /dev/null they cost about 10% more.
   static constexpr size_t kDefaultCapacity = size_t{8} * 1024;
 
+  // Smaller capacities are raised to this, which every Reserve in the viewer fits.
+  static constexpr size_t kMinCapacity = 256;
+
   explicit Output(ByteSink& sink, size_t capacity = kDefaultCapacity);
 
   void Write(std::string_view text) {
@@ -61,7 +64,7 @@ class Output {
     buffer_[used_++] = c;
   }
 
-  // Direct formatting: Reserve(n) makes at least n bytes (n <= capacity) free
+  // Direct formatting: Reserve(n) makes at least n bytes (n <= kMinCapacity) free
   // and returns where they start; Commit(end) marks everything before end used.
   char* Reserve(size_t n) {
     if (capacity_ - used_ < n) Drain();
@@ -69,7 +72,6 @@ class Output {
   }
   void Commit(const char* end) { used_ = static_cast<size_t>(end - buffer_.get()); }
   size_t Room() const { return capacity_ - used_; }
-  size_t capacity() const { return capacity_; }
 
   // Hands everything buffered to the sink; false once any write has failed.
   bool Flush();

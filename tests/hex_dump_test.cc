@@ -118,11 +118,11 @@ TEST(HexDumper, MatchesTheReferenceForLargeBlocksThroughAnySource) {
   const struct {
     uint32_t dataptr;
     uint32_t length;
-    size_t capacity;  // output buffer, down to a single row
+    size_t capacity;  // output buffer, down to the smallest
   } cases[] = {
       {0, static_cast<uint32_t>(HexDumper::kChunkSize), Output::kDefaultCapacity},
       {5, static_cast<uint32_t>(HexDumper::kChunkSize + 1), 1000},
-      {777, static_cast<uint32_t>(2 * HexDumper::kChunkSize + 333), kMaxRowText},
+      {777, static_cast<uint32_t>(2 * HexDumper::kChunkSize + 333), Output::kMinCapacity},
       {3, static_cast<uint32_t>(3 * HexDumper::kChunkSize + 997), 4099},
   };
   for (const auto& c : cases) {

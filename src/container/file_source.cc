@@ -6,19 +6,25 @@
 
 #include <cerrno>
 #include <limits>
+#include <new>
 
 #include "container/cached_source.h"
 
 namespace pelmar {
 namespace {
 
-// Reads fd from its current position to the end (or the first error).
+// Reads fd from its current position to the end, the first error, or the
+// point where memory runs out; the walk then reports the copy as cut short.
 std::string ReadStream(int fd) {
   std::string bytes;
   constexpr size_t kChunk = size_t{64} * 1024;
   for (;;) {
     const size_t used = bytes.size();
-    bytes.resize(used + kChunk);
+    try {
+      bytes.resize(used + kChunk);
+    } catch (const std::bad_alloc&) {
+      return bytes;
+    }
     const ssize_t got = ::read(fd, bytes.data() + used, kChunk);
     if (got < 0 && errno == EINTR) {
       bytes.resize(used);
