@@ -4,8 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "container/byte_source.h"
@@ -15,17 +17,17 @@
 
 namespace {
 
-// Keeps a length and a hash of everything written instead of the text.
+// Keeps a length and a hash of everything written instead of the text. The
+// library's hash runs uninstrumented, which keeps the fuzzer fast; equal
+// output reaches the sink in equal pieces, so equal output gives equal hashes.
 class HashSink final : public pelmar::ByteSink {
  public:
   bool Write(const char* data, size_t n) override {
-    for (size_t i = 0; i < n; ++i) {
-      hash = (hash ^ static_cast<unsigned char>(data[i])) * 1099511628211ULL;
-    }
+    hash = hash * 1099511628211ULL + std::hash<std::string_view>{}(std::string_view(data, n));
     size += n;
     return true;
   }
-  uint64_t hash = 14695981039346656037ULL;
+  uint64_t hash = 0;
   uint64_t size = 0;
 };
 

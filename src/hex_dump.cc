@@ -37,7 +37,7 @@ char* FormatRow(char* out, uint32_t dataptr, uint32_t row_offset, const uint8_t*
                         : rows::PutRow(out, prefix, row_offset, bytes, n);
 }
 
-HexDumper::HexDumper() : chunk_(std::make_unique<uint8_t[]>(kChunkSize)) {}
+HexDumper::HexDumper() : chunk_(std::make_unique_for_overwrite<uint8_t[]>(kChunkSize)) {}
 
 bool HexDumper::Dump(ByteSource& source, uint32_t dataptr, uint32_t datalen, Output& out) {
   if (static_cast<int32_t>(datalen) < 0) return true;

@@ -22,7 +22,7 @@ bool FdSink::Write(const char* data, size_t n) {
 Output::Output(ByteSink& sink, size_t capacity)
     : sink_(sink),
       capacity_(std::max(capacity, kMinCapacity)),
-      buffer_(std::make_unique<char[]>(capacity_)) {}
+      buffer_(std::make_unique_for_overwrite<char[]>(capacity_)) {}
 
 void Output::WriteLong(std::string_view text) {
   while (!text.empty()) {

@@ -10,7 +10,7 @@ CachedSource::CachedSource(std::unique_ptr<ByteSource> base, unsigned block_shif
       block_shift_(block_shift),
       block_size_(size_t{1} << block_shift),
       blocks_(std::max<size_t>(block_count, 1)) {
-  for (Block& block : blocks_) block.bytes = std::make_unique<uint8_t[]>(block_size_);
+  for (Block& block : blocks_) block.bytes = std::make_unique_for_overwrite<uint8_t[]>(block_size_);
 }
 
 CachedSource::Block& CachedSource::Fetch(uint64_t index) {
