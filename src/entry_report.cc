@@ -42,13 +42,24 @@ bool EntryReporter::Report(const DirectoryEntry& entry, uint32_t count) {
   if (entry.zero2 != 0) p = PutField(p, "0: ", entry.zero2);
   out_.Commit(p);
 
-  const NameResult name = ReadName(source_, entry, name_);
   out_.Write("NAME: ");
-  WriteName(out_, name.text, mask_names_);
+  const bool name_complete = PutName(entry);
   out_.Write("\ndump:\n");
   const bool data_complete = dumper_.Dump(source_, entry.dataptr, entry.datalen, out_);
   out_.Put('\n');
-  return name.complete && data_complete;
+  return name_complete && data_complete;
+}
+
+bool EntryReporter::ListName(const DirectoryEntry& entry) {
+  const bool complete = PutName(entry);
+  out_.Put('\n');
+  return complete;
+}
+
+bool EntryReporter::PutName(const DirectoryEntry& entry) {
+  const NameResult name = ReadName(source_, entry, name_);
+  WriteName(out_, name.text, mask_names_);
+  return name.complete;
 }
 
 }  // namespace pelmar

@@ -1,4 +1,5 @@
-// The full-mode report of one directory entry: fields, name and hex dump.
+// What the walk prints of each directory entry: its full report (fields, name
+// and hex dump), or in list mode its name alone.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +21,13 @@ class EntryReporter {
   // data ran past the end of the source.
   bool Report(const DirectoryEntry& entry, uint32_t count);
 
+  // Prints the entry's name on a line. Returns false when the name ran past
+  // the end of the source.
+  bool ListName(const DirectoryEntry& entry);
+
  private:
+  bool PutName(const DirectoryEntry& entry);
+
   ByteSource& source_;
   Output& out_;
   bool mask_names_;

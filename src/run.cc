@@ -4,7 +4,6 @@
 #include "command_line.h"
 #include "container/reader.h"
 #include "entry_report.h"
-#include "name_text.h"
 
 namespace pelmar {
 namespace {
@@ -24,21 +23,15 @@ int NoFileName(Output& out) {
 bool Walk(ByteSource& source, uint64_t offset, bool list_mode, const RunOptions& options,
           Output& out) {
   EntryReporter reporter(source, out, options.mask_name_controls);
-  NameBuffer name_buffer{};
   bool complete = true;
   for (uint32_t count = 0; out.ok(); offset += kEntrySize, ++count) {
     DirectoryEntry entry;
     const EntryStatus status = ReadEntry(source, offset, &entry);
     if (status == EntryStatus::kEnd) break;
     if (status == EntryStatus::kTruncated) return false;
-    if (list_mode) {
-      const NameResult name = ReadName(source, entry, name_buffer);
-      WriteName(out, name.text, options.mask_name_controls);
-      out.Put('\n');
-      complete = complete && name.complete;
-    } else {
-      complete = reporter.Report(entry, count) && complete;
-    }
+    const bool entry_complete =
+        list_mode ? reporter.ListName(entry) : reporter.Report(entry, count);
+    complete = complete && entry_complete;
   }
   return complete;
 }

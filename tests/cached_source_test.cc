@@ -5,30 +5,13 @@
 #include <random>
 #include <string>
 
+#include "support/sources.h"
+
 namespace pelmar {
 namespace {
 
-// Counts the reads that reach the underlying bytes.
-class CountingSource final : public ByteSource {
- public:
-  explicit CountingSource(std::string bytes, int* reads)
-      : memory_(std::move(bytes)), reads_(reads) {}
-  size_t ReadAt(uint64_t offset, uint8_t* dst, size_t n) override {
-    ++*reads_;
-    return memory_.ReadAt(offset, dst, n);
-  }
-
- private:
-  MemorySource memory_;
-  int* reads_;
-};
-
-std::string RandomBytes(size_t n, unsigned seed) {
-  std::mt19937 random(seed);
-  std::string bytes(n, '\0');
-  for (char& c : bytes) c = static_cast<char>(random());
-  return bytes;
-}
+using testing::CountingSource;
+using testing::RandomBytes;
 
 TEST(CachedSource, DeliversWhatTheUnderlyingSourceHolds) {
   const std::string bytes = RandomBytes(1000, 1);

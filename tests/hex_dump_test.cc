@@ -8,9 +8,12 @@
 
 #include "container/cached_source.h"
 #include "hex_row.h"
+#include "support/sources.h"
 
 namespace pelmar {
 namespace {
+
+using testing::RandomBytes;
 
 // The dump as the row layout describes it, one formatted print at a time.
 std::string ReferenceDump(const std::string& bytes, uint32_t dataptr) {
@@ -36,13 +39,6 @@ std::string ReferenceDump(const std::string& bytes, uint32_t dataptr) {
     text += "\n";
   }
   return text;
-}
-
-std::string RandomBytes(size_t n, unsigned seed) {
-  std::mt19937 random(seed);
-  std::string bytes(n, '\0');
-  for (char& c : bytes) c = static_cast<char>(random());
-  return bytes;
 }
 
 struct DumpResult {

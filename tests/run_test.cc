@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/container_writer.h"
+#include "support/sources.h"
 
 namespace pelmar {
 namespace {
@@ -18,24 +19,10 @@ class MapOpener final : public SourceOpener {
   std::unique_ptr<ByteSource> Open(const std::string& path) override {
     const auto found = files.find(path);
     if (found == files.end()) return nullptr;
-    return std::make_unique<Counted>(found->second, &reads);
+    return std::make_unique<testing::CountingSource>(found->second, &reads);
   }
   std::map<std::string, std::string> files;
   int reads = 0;
-
- private:
-  class Counted final : public ByteSource {
-   public:
-    Counted(const std::string& bytes, int* reads) : memory_(bytes), reads_(reads) {}
-    size_t ReadAt(uint64_t offset, uint8_t* dst, size_t n) override {
-      ++*reads_;
-      return memory_.ReadAt(offset, dst, n);
-    }
-
-   private:
-    MemorySource memory_;
-    int* reads_;
-  };
 };
 
 // Accepts a number of writes, then fails every one.

@@ -14,7 +14,7 @@ namespace pelmar {
 namespace {
 
 // Reads fd from its current position to the end, the first error, or the
-// point where memory runs out; the walk then reports the copy as cut short.
+// point where memory runs out; the walk treats the copy's end as the end of the file.
 std::string ReadStream(int fd) {
   std::string bytes;
   constexpr size_t kChunk = size_t{64} * 1024;
