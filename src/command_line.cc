@@ -10,10 +10,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       continue;
     }
     for (size_t i = 1; i < arg.size(); ++i) {
-      if (arg[i] == 'l') {
-        line.list_mode = true;
-        ++line.list_marks;
-      }
+      if (arg[i] == 'l') ++line.list_marks;
     }
   }
   return line;

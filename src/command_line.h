@@ -8,9 +8,10 @@
 namespace pelmar {
 
 struct CommandLine {
-  bool list_mode = false;
   int list_marks = 0;               // each 'l' prints its own ">>Listmode" line
   std::optional<std::string> file;  // the last plain argument
+
+  bool list_mode() const { return list_marks > 0; }
 };
 
 // Scans the arguments after the program's name. An argument that begins with

@@ -70,7 +70,7 @@ int Run(const std::vector<std::string>& args, SourceOpener& opener, Output& out,
   }
   out.Write("Seeking completed.\n");
 
-  if (!Walk(*source, header.header.directory_offset, line.list_mode, options, out)) {
+  if (!Walk(*source, header.header.directory_offset, line.list_mode(), options, out)) {
     out.Write(kUnexpectedEnd);
     return Finish(out, 1);
   }

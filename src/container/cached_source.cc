@@ -6,11 +6,9 @@ namespace pelmar {
 
 CachedSource::CachedSource(std::unique_ptr<ByteSource> base, unsigned block_shift,
                            size_t block_count)
-    : base_(std::move(base)),
-      block_shift_(block_shift),
-      block_size_(size_t{1} << block_shift),
-      blocks_(std::max<size_t>(block_count, 1)) {
-  for (Block& block : blocks_) block.bytes = std::make_unique_for_overwrite<uint8_t[]>(block_size_);
+    : base_(std::move(base)), block_shift_(block_shift), blocks_(std::max<size_t>(block_count, 1)) {
+  for (Block& block : blocks_)
+    block.bytes = std::make_unique_for_overwrite<uint8_t[]>(block_size());
 }
 
 CachedSource::Block& CachedSource::Fetch(uint64_t index) {
@@ -23,23 +21,23 @@ CachedSource::Block& CachedSource::Fetch(uint64_t index) {
     if (block.last_use < victim->last_use) victim = &block;
   }
   victim->index = index;
-  victim->valid = base_->ReadAt(index << block_shift_, victim->bytes.get(), block_size_);
+  victim->valid = base_->ReadAt(index << block_shift_, victim->bytes.get(), block_size());
   victim->last_use = ++clock_;
   return *victim;
 }
 
 size_t CachedSource::ReadAcrossBlocks(uint64_t offset, uint8_t* dst, size_t n) {
-  if (n >= block_size_) return base_->ReadAt(offset, dst, n);
+  if (n >= block_size()) return base_->ReadAt(offset, dst, n);
   size_t done = 0;
   while (done < n) {
     const uint64_t position = offset + done;
     const Block& block = Fetch(position >> block_shift_);
-    const size_t start = static_cast<size_t>(position & (block_size_ - 1));
+    const size_t start = static_cast<size_t>(position & (block_size() - 1));
     if (start >= block.valid) break;
     const size_t count = std::min(n - done, block.valid - start);
     std::memcpy(dst + done, block.bytes.get() + start, count);
     done += count;
-    if (block.valid < block_size_) break;  // the source ends inside this block
+    if (block.valid < block_size()) break;  // the source ends inside this block
   }
   return done;
 }

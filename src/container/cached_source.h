@@ -27,7 +27,7 @@ class CachedSource final : public ByteSource {
 
   size_t ReadAt(uint64_t offset, uint8_t* dst, size_t n) override {
     const uint64_t index = offset >> block_shift_;
-    const size_t start = static_cast<size_t>(offset & (block_size_ - 1));
+    const size_t start = static_cast<size_t>(offset & (block_size() - 1));
     for (Block& block : blocks_) {
       if (block.index == index && n <= block.valid && start <= block.valid - n) {
         block.last_use = ++clock_;
@@ -48,12 +48,12 @@ class CachedSource final : public ByteSource {
     std::unique_ptr<uint8_t[]> bytes;
   };
 
+  size_t block_size() const { return size_t{1} << block_shift_; }
   Block& Fetch(uint64_t index);
   size_t ReadAcrossBlocks(uint64_t offset, uint8_t* dst, size_t n);
 
   std::unique_ptr<ByteSource> base_;
   unsigned block_shift_;
-  size_t block_size_;
   std::vector<Block> blocks_;
   uint64_t clock_ = 0;
 };
