@@ -23,10 +23,11 @@ int NoFileName(Output& out) {
 bool Walk(ByteSource& source, uint64_t offset, bool list_mode, const RunOptions& options,
           Output& out) {
   EntryReporter reporter(source, out, options.mask_name_controls);
+  DirectoryReader directory(source, offset);
   bool complete = true;
-  for (uint32_t count = 0; out.ok(); offset += kEntrySize, ++count) {
+  for (uint32_t count = 0; out.ok(); ++count) {
     DirectoryEntry entry;
-    const EntryStatus status = ReadEntry(source, offset, &entry);
+    const EntryStatus status = directory.Next(&entry);
     if (status == EntryStatus::kEnd) break;
     if (status == EntryStatus::kTruncated) return false;
     const bool entry_complete =

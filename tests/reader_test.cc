@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/container_writer.h"
 
@@ -43,7 +44,7 @@ TEST(ReadHeader, ChecksSignatureThenVersionThenLength) {
   }
 }
 
-TEST(ReadEntry, EndsAtTheFirstZeroNameOffset) {
+TEST(DirectoryReader, EndsAtTheFirstZeroNameOffset) {
   DirectoryEntry item;
   item.name_offset = 7;
   item.datalen = 9;
@@ -55,24 +56,58 @@ TEST(ReadEntry, EndsAtTheFirstZeroNameOffset) {
     const char* name;
     std::string bytes;
     uint64_t offset;
-    EntryStatus status;
+    std::vector<EntryStatus> statuses;
   } cases[] = {
-      {"item", file, 0, EntryStatus::kItem},
-      {"terminator", file, kEntrySize, EntryStatus::kEnd},
-      {"terminator cut after its first word", file.substr(0, kEntrySize + 4), kEntrySize,
-       EntryStatus::kEnd},
-      {"terminator cut inside its first word", file.substr(0, kEntrySize + 3), kEntrySize,
-       EntryStatus::kTruncated},
-      {"item cut short", file.substr(0, kEntrySize - 1), 0, EntryStatus::kTruncated},
-      {"past the end", file, 1000, EntryStatus::kTruncated},
+      {"item, then terminator", file, 0, {EntryStatus::kItem, EntryStatus::kEnd}},
+      {"terminator first", file, kEntrySize, {EntryStatus::kEnd}},
+      {"terminator cut after its first word",
+       file.substr(0, kEntrySize + 4),
+       0,
+       {EntryStatus::kItem, EntryStatus::kEnd}},
+      {"terminator cut inside its first word",
+       file.substr(0, kEntrySize + 3),
+       0,
+       {EntryStatus::kItem, EntryStatus::kTruncated}},
+      {"item cut short", file.substr(0, kEntrySize - 1), 0, {EntryStatus::kTruncated}},
+      {"no terminator",
+       file.substr(0, kEntrySize),
+       0,
+       {EntryStatus::kItem, EntryStatus::kTruncated}},
+      {"past the end", file, 1000, {EntryStatus::kTruncated}},
   };
   for (const auto& c : cases) {
     MemorySource source(c.bytes);
-    DirectoryEntry entry;
-    EXPECT_EQ(ReadEntry(source, c.offset, &entry), c.status) << c.name;
-    if (c.status == EntryStatus::kItem) {
-      EXPECT_EQ(entry.datalen, 9u) << c.name;
+    DirectoryReader directory(source, c.offset);
+    for (size_t k = 0; k < c.statuses.size(); ++k) {
+      DirectoryEntry entry;
+      ASSERT_EQ(directory.Next(&entry), c.statuses[k]) << c.name << ", entry " << k;
+      if (c.statuses[k] == EntryStatus::kItem) {
+        EXPECT_EQ(entry.datalen, 9u) << c.name;
+      }
     }
+  }
+}
+
+TEST(DirectoryReader, ReadsDirectoriesLongerThanOneBatch) {
+  const size_t count = 2 * DirectoryReader::kBatchSize / kEntrySize + 5;
+  const std::string file = BuildContainer(std::vector<testing::Item>(count, {"n", ""}));
+  const size_t directory_end = testing::EntryOffset(count + 1);
+  for (const size_t length : {file.size(), directory_end - kEntrySize, directory_end - 40}) {
+    MemorySource source(file.substr(0, length));
+    DirectoryReader directory(source, kHeaderSize);
+    DirectoryEntry entry;
+    size_t k = 0;
+    EntryStatus status;
+    while ((status = directory.Next(&entry)) == EntryStatus::kItem) {
+      ASSERT_EQ(entry.name_offset, EntryAt(file, k).name_offset) << "entry " << k;
+      ++k;
+    }
+    const bool whole = length == file.size();
+    EXPECT_EQ(status, whole ? EntryStatus::kEnd : EntryStatus::kTruncated) << length;
+    EXPECT_EQ(k, whole                                  ? count
+                 : length == directory_end - kEntrySize ? count
+                                                        : count - 1)
+        << length;
   }
 }
 

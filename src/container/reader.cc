@@ -22,12 +22,24 @@ HeaderResult ReadHeader(ByteSource& source) {
   return result;
 }
 
-EntryStatus ReadEntry(ByteSource& source, uint64_t offset, DirectoryEntry* entry) {
-  uint8_t bytes[kEntrySize] = {};
-  const size_t got = source.ReadAt(offset, bytes, kEntrySize);
+DirectoryReader::DirectoryReader(ByteSource& source, uint64_t directory_offset)
+    : source_(source),
+      batch_offset_(directory_offset),
+      batch_(std::make_unique_for_overwrite<uint8_t[]>(kBatchSize)) {}
+
+EntryStatus DirectoryReader::Next(DirectoryEntry* entry) {
+  if (used_ == valid_ && !at_end_) {
+    batch_offset_ += valid_;
+    used_ = 0;
+    valid_ = source_.ReadAt(batch_offset_, batch_.get(), kBatchSize);
+    at_end_ = valid_ < kBatchSize;
+  }
+  const uint8_t* bytes = batch_.get() + used_;
+  const size_t got = valid_ - used_;
   if (got >= kWordSize && DecodeFixed32(bytes) == 0) return EntryStatus::kEnd;
   if (got < kEntrySize) return EntryStatus::kTruncated;
   *entry = DirectoryEntry::Decode(bytes);
+  used_ += kEntrySize;
   return EntryStatus::kItem;
 }
 

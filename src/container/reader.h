@@ -2,7 +2,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "container/byte_source.h"
@@ -31,9 +33,26 @@ enum class EntryStatus {
   kTruncated,  // the source ended inside an entry that is not the terminator
 };
 
-// Reads the directory entry at offset into *entry. A terminating entry is
-// recognised from its first word alone; its other words are never examined.
-EntryStatus ReadEntry(ByteSource& source, uint64_t offset, DirectoryEntry* entry);
+// Reads the directory's entries one after another from its offset, many at a
+// time. A terminating entry is recognised from its first word alone; its other
+// words, and anything after it, are never examined.
+class DirectoryReader {
+ public:
+  static constexpr size_t kBatchSize = size_t{64} * 1024;  // a multiple of kEntrySize
+
+  DirectoryReader(ByteSource& source, uint64_t directory_offset);
+
+  // Reads the next entry into *entry.
+  EntryStatus Next(DirectoryEntry* entry);
+
+ private:
+  ByteSource& source_;
+  uint64_t batch_offset_;  // where the buffered bytes start in the source
+  std::unique_ptr<uint8_t[]> batch_;
+  size_t used_ = 0;      // bytes of the batch already handed out
+  size_t valid_ = 0;     // bytes the source delivered for this batch
+  bool at_end_ = false;  // the source ended inside this batch
+};
 
 using NameBuffer = std::array<uint8_t, kNameBufferSize>;
 
