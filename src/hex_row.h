@@ -1,11 +1,12 @@
 // The row writers behind the hex dump, inline for its loop. A row of n bytes
-// is 69 + n characters and a line end; see hex_dump.h.
+// is 69 + n characters and a line end.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+#include "hex_dump.h"
 #include "hex_text.h"
 
 #if defined(__SSE2__) && defined(__x86_64__)
@@ -14,8 +15,6 @@
 #endif
 
 namespace pelmar::rows {
-
-inline constexpr size_t kBytes = 16;
 
 // "DDDDDDDD+" for a block at dataptr; the same in every row of the block.
 inline void MakePrefix(char* prefix, uint32_t dataptr) {
@@ -39,7 +38,7 @@ inline char* PutRow(char* p, const char* prefix, uint32_t row_offset, const uint
     std::memcpy(p, kHex.group[bytes[i]].data(), 3);
     p += 3;
   }
-  const size_t pad = 3 * (kBytes - n);
+  const size_t pad = 3 * (kRowBytes - n);
   std::memset(p, ' ', pad);
   p += pad;
   *p++ = '|';
@@ -83,7 +82,7 @@ inline char* PutFullRowSse2(char* p, const char* prefix, uint32_t row_offset,
       std::memcpy(at + 6, &packed[1], 8);
     }
   }
-  p += 3 * kBytes;
+  p += 3 * kRowBytes;
   p[0] = '|';
   p[1] = ' ';
   p += 2;
@@ -92,8 +91,8 @@ inline char* PutFullRowSse2(char* p, const char* prefix, uint32_t row_offset,
   const __m128i column =
       _mm_or_si128(_mm_and_si128(shown, data), _mm_andnot_si128(shown, _mm_set1_epi8('.')));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(p), column);
-  p[kBytes] = '\n';
-  return p + kBytes + 1;
+  p[kRowBytes] = '\n';
+  return p + kRowBytes + 1;
 }
 #endif
 
@@ -102,7 +101,7 @@ inline char* PutFullRow(char* p, const char* prefix, uint32_t row_offset, const 
 #ifdef PELMAR_SSE2_ROWS
   return PutFullRowSse2(p, prefix, row_offset, bytes);
 #else
-  return PutRow(p, prefix, row_offset, bytes, kBytes);
+  return PutRow(p, prefix, row_offset, bytes, kRowBytes);
 #endif
 }
 
