@@ -13,9 +13,9 @@
 namespace pelmar {
 
 // Reads of a block or more go straight to the underlying source; smaller ones
-// are copied from cached blocks (least recently used replaced first), so
-// walking a directory with its names and small data blocks costs one
-// underlying read per block rather than several per entry.
+// are copied from cached blocks (least recently used replaced first), so the
+// names and small data blocks of a walk cost one underlying read per block
+// rather than one or two per entry.
 class CachedSource final : public ByteSource {
  public:
   static constexpr unsigned kDefaultBlockShift = 16;  // 64 KiB blocks

@@ -1,7 +1,6 @@
 #include "container/reader.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace pelmar {
 
