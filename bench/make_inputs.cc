@@ -21,6 +21,11 @@ uint64_t Next(uint64_t& state) {
   return z ^ (z >> 31);
 }
 
+// Stores word least significant byte first, the same bytes on every host.
+void PutWord64(char* p, uint64_t word) {
+  for (int i = 0; i < 8; ++i) p[i] = static_cast<char>(word >> (8 * i));
+}
+
 bool WriteSingleItem(const std::string& path, uint32_t size) {
   using namespace pelmar;
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -33,12 +38,12 @@ bool WriteSingleItem(const std::string& path, uint32_t size) {
   entry.datalen2 = size;
   out << testing::HeaderBytes() << testing::EntryBytes(entry)
       << testing::EntryBytes(DirectoryEntry{}) << name;
-  std::vector<uint64_t> chunk(1 << 16);
+  std::vector<char> chunk(size_t{8} << 16);
   uint64_t state = 42;
   for (uint64_t written = 0; written < size;) {
-    for (uint64_t& word : chunk) word = Next(state);
-    const uint64_t count = std::min<uint64_t>(chunk.size() * 8, size - written);
-    out.write(reinterpret_cast<const char*>(chunk.data()), static_cast<std::streamsize>(count));
+    for (size_t at = 0; at < chunk.size(); at += 8) PutWord64(chunk.data() + at, Next(state));
+    const uint64_t count = std::min<uint64_t>(chunk.size(), size - written);
+    out.write(chunk.data(), static_cast<std::streamsize>(count));
     written += count;
   }
   return out.good();
@@ -51,8 +56,9 @@ bool WriteManyItems(const std::string& path, size_t count) {
   char name[16];
   for (size_t i = 0; i < count; ++i) {
     std::snprintf(name, sizeof name, "item-%08zu", i);
-    const uint64_t word = Next(state);
-    items.push_back({name, std::string(reinterpret_cast<const char*>(&word), 8)});
+    std::string data(8, '\0');
+    PutWord64(data.data(), Next(state));
+    items.push_back({name, std::move(data)});
   }
   const std::string bytes = pelmar::testing::BuildContainer(items);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -1,20 +1,17 @@
 #include "output.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 namespace pelmar {
 
-bool FdSink::Write(const char* data, size_t n) {
+bool StreamSink::Write(const char* data, size_t n) {
   while (n > 0) {
-    const ssize_t written = ::write(fd_, data, n);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    data += written;
-    n -= static_cast<size_t>(written);
+    const WriteResult written = WriteSome(data, n);
+    if (written.status == WriteStatus::kInterrupted) continue;
+    if (written.status != WriteStatus::kWritten || written.count == 0) return false;
+    data += written.count;
+    n -= written.count;
   }
   return true;
 }

@@ -17,14 +17,26 @@ class ByteSink {
   virtual bool Write(const char* data, size_t n) = 0;
 };
 
-// Writes to a file descriptor, retrying short and interrupted writes.
-class FdSink final : public ByteSink {
- public:
-  explicit FdSink(int fd) : fd_(fd) {}
-  bool Write(const char* data, size_t n) override;
+enum class WriteStatus {
+  kWritten,      // count bytes were taken (at least one)
+  kInterrupted,  // nothing taken yet; the call may simply be made again
+  kFailed,       // nothing more can be written
+};
 
- private:
-  int fd_;
+struct WriteResult {
+  WriteStatus status = WriteStatus::kFailed;
+  size_t count = 0;
+};
+
+// A sink over one write call of the platform's API: after a short write the
+// rest is offered again, an interrupted write is made again.
+class StreamSink : public ByteSink {
+ public:
+  bool Write(const char* data, size_t n) final;
+
+ protected:
+  // Writes at most n bytes.
+  virtual WriteResult WriteSome(const char* data, size_t n) = 0;
 };
 
 // Collects everything written; for tests.

@@ -1,10 +1,8 @@
 // A sparse file over 4 GiB: every offset word is reached, above 0x7FFFFFFF too.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "support/container_writer.h"
@@ -18,26 +16,28 @@ class LargeFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     path_ = dir_.path() + "/large.ctr";
-    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
-    ASSERT_GE(fd_, 0);
-    if (::ftruncate(fd_, kSize) != 0) {
+    std::ofstream(path_, std::ios::binary).close();
+    std::error_code error;
+    std::filesystem::resize_file(path_, kSize, error);
+    if (error) {
       GTEST_SKIP() << "this file system cannot hold a sparse file of " << kSize
-                   << " bytes: " << std::strerror(errno);
+                   << " bytes: " << error.message();
     }
+    file_.open(path_, std::ios::binary | std::ios::in | std::ios::out);
+    ASSERT_TRUE(file_.is_open());
   }
-  void TearDown() override {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  void Put(off_t offset, const std::string& bytes) {
-    ASSERT_EQ(::pwrite(fd_, bytes.data(), bytes.size(), offset),
-              static_cast<ssize_t>(bytes.size()));
+  void Put(uint64_t offset, const std::string& bytes) {
+    file_.seekp(static_cast<std::streamoff>(offset));
+    file_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    file_.flush();
+    ASSERT_TRUE(file_.good()) << "writing at " << offset;
   }
 
   // 4 GiB and 16 bytes, all holes but what Put writes.
-  static constexpr off_t kSize = 0x100000010;
+  static constexpr uint64_t kSize = 0x100000010;
   TempDir dir_;
   std::string path_;
-  int fd_ = -1;
+  std::fstream file_;
 };
 
 TEST_F(LargeFileTest, ReachesOffsetsAboveTwoAndFourGiB) {

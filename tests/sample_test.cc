@@ -1,8 +1,6 @@
 // The committed sample is what the writer makes, and the tool reads it.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "support/messages.h"
@@ -11,18 +9,11 @@
 namespace pelmar::testing {
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 TEST(Sample, IsUpToDateAndListsItsThreeItems) {
   TempDir dir;
   const std::string fresh = dir.path() + "/sample.ctr";
-  ASSERT_EQ(std::system((std::string(PELMAR_MAKE_SAMPLE) + " " + fresh).c_str()), 0);
-  EXPECT_EQ(ReadFile(fresh), ReadFile(PELMAR_SAMPLE))
+  ASSERT_EQ(RunProgram(PELMAR_MAKE_SAMPLE, {fresh}).status, 0);
+  EXPECT_EQ(ReadFileBytes(fresh), ReadFileBytes(PELMAR_SAMPLE))
       << "regenerate examples/sample.ctr with make_sample";
 
   const ProcessResult result = RunPelmar({"-l", PELMAR_SAMPLE});

@@ -1,16 +1,10 @@
-// What stdout and the input file are: a terminal, a FIFO, a full disk, a
-// closed or broken pipe. The binary must stay exact and report failure.
-#include <fcntl.h>
+// What stdout and the input file are: a terminal, a pipe or FIFO, a full
+// disk, a closed or broken pipe. The binary must stay exact and report failure.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 
 #include "support/container_writer.h"
 #include "support/messages.h"
@@ -23,6 +17,7 @@ const std::string kHostileName = "ti\x1b]0;owned\x07tle\x1b[2J\r\x7f\x01\x1f\x80
 const std::string kMaskedName = "ti?]0;owned?tle?[2J????\x80\xff end";
 
 TEST(Terminal, ControlBytesInNamesAreMaskedOnlyOnATerminal) {
+  if (!HasPseudoTerminals()) GTEST_SKIP() << "no pseudo-terminal to stand for a console here";
   TempDir dir;
   const std::string file = dir.Write("c.ctr", BuildContainer({{kHostileName, "\x1b[2J"}}));
   const struct {
@@ -46,7 +41,7 @@ TEST(Terminal, ControlBytesInNamesAreMaskedOnlyOnATerminal) {
   }
 }
 
-TEST(Fifo, IsReadWholeAndWalkedLikeARegularFile) {
+TEST(PipeAsInput, IsReadWholeAndWalkedLikeARegularFile) {
   TempDir dir;
   // Names and data lie before the directory, so a stream reader cannot get
   // them right without holding the bytes.
@@ -59,26 +54,19 @@ TEST(Fifo, IsReadWholeAndWalkedLikeARegularFile) {
   entry.datalen = 40;
   bytes += EntryBytes(entry) + EntryBytes(entry) + EntryBytes(DirectoryEntry{});
   const std::string regular = dir.Write("regular.ctr", bytes);
-  const std::string fifo = dir.path() + "/fifo";
   for (const bool list_mode : {false, true}) {
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::thread writer([&] {
-      std::ofstream out(fifo, std::ios::binary);
-      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    });
     const std::vector<std::string> options =
         list_mode ? std::vector<std::string>{"-l"} : std::vector<std::string>{};
     std::vector<std::string> args = options;
-    args.push_back(fifo);
-    const ProcessResult from_fifo = RunPelmar(args);
-    writer.join();
-    args.back() = regular;
+    args.push_back(regular);
     const ProcessResult from_file = RunPelmar(args);
-    EXPECT_EQ(from_fifo.status, 0);
-    EXPECT_EQ(from_fifo.out, from_file.out);
-    EXPECT_EQ(from_fifo.err, "");
+    PipeInput pipe(dir, bytes);
+    args.back() = pipe.path();
+    const ProcessResult from_pipe = RunPelmar(args);
+    EXPECT_EQ(from_pipe.status, 0);
+    EXPECT_EQ(from_pipe.out, from_file.out);
+    EXPECT_EQ(from_pipe.err, "");
     EXPECT_NE(from_file.out.find(list_mode ? "abc\nabc\n" : "| DDDDDDDD\n\n"), std::string::npos);
-    ::unlink(fifo.c_str());
   }
 }
 
@@ -95,12 +83,17 @@ TEST(FailedWrites, AreAFailureWithNothingOnStderr) {
     const char* name;
     std::string file;
     ProcessOptions options;
+    bool needs_devices;
   } cases[] = {
-      {"small output to a full device", small, full_device},
-      {"large output to a full device", big, full_device},
-      {"closed stdout", small, closed},
+      {"small output to a full device", small, full_device, true},
+      {"large output to a full device", big, full_device, true},
+      {"closed stdout", small, closed, false},
   };
   for (const auto& c : cases) {
+    if (c.needs_devices && !HasFifosAndDevices()) {
+      std::cout << "skipped: " << c.name << ": no /dev/full here\n";
+      continue;
+    }
     for (const char* mode : {"-l", "-"}) {
       const ProcessResult result = RunPelmar({mode, c.file}, c.options);
       EXPECT_EQ(result.status, 1) << c.name << " " << mode;
@@ -109,11 +102,13 @@ TEST(FailedWrites, AreAFailureWithNothingOnStderr) {
     }
   }
   // No arguments: the banner path also reports a failed write.
-  const ProcessResult banner = RunPelmar({}, full_device);
+  const ProcessResult banner = RunPelmar({}, closed);
   EXPECT_EQ(banner.status, 1);
   EXPECT_EQ(banner.err, "");
 }
 
+// POSIX ends the writer with SIGPIPE, quietly; Windows has no such signal and
+// the failed write is status 1.
 TEST(BrokenPipe, EndsTheProcessQuietly) {
   TempDir dir;
   const std::string big =
@@ -121,12 +116,19 @@ TEST(BrokenPipe, EndsTheProcessQuietly) {
   ProcessOptions options;
   options.read_limit = 100;
   const ProcessResult result = RunPelmar({big}, options);
-  EXPECT_EQ(result.signal, SIGPIPE);
+  if (BrokenPipeSignal() != 0) {
+    EXPECT_EQ(result.signal, BrokenPipeSignal());
+  } else {
+    EXPECT_EQ(result.status, 1);
+  }
+  EXPECT_FALSE(result.timed_out);
   EXPECT_EQ(result.err, "");
 }
 
 // Every file the process opens, as strace saw it.
 TEST(Files, TheContainerIsOpenedReadOnlyAndNothingForWriting) {
+  if (!HasFifosAndDevices()) GTEST_SKIP() << "strace is a Linux tool";
+  if (UnderEmulator()) GTEST_SKIP() << "strace would trace the emulator, not the tool";
   if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
   TempDir dir;
   const std::string file = dir.Write("c.ctr", BuildContainer({{"a", "b"}}));

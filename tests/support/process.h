@@ -1,7 +1,12 @@
-// Runs the built pelmar binary and captures what it does.
+// Runs the built pelmar binary, and the helper programs, and captures what
+// they do; on a cross build, through the emulator the build names.
 #pragma once
 
+#include <chrono>
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pelmar::testing {
@@ -9,20 +14,41 @@ namespace pelmar::testing {
 struct ProcessOptions {
   std::string stdout_path;    // stdout opened for writing on this path
   bool close_stdout = false;  // start with stdout closed
-  bool stdout_pty = false;    // stdout is a pseudo-terminal
+  bool stdout_pty = false;    // stdout is a pseudo-terminal (see HasPseudoTerminals)
   long read_limit = -1;       // stop reading stdout (and close it) after this many bytes
+  bool close_stdin = false;   // start with stdin closed rather than empty
+  std::optional<std::string> stdin_bytes;  // stdin a pipe that carries these bytes
+  // Environment changes for the child: a value sets the variable, none removes it.
+  std::vector<std::pair<std::string, std::optional<std::string>>> env;
 };
 
 struct ProcessResult {
   int status = -1;  // exit status, or -1 when killed by a signal
   int signal = 0;   // the signal that ended it
   bool timed_out = false;
-  std::string out;
+  std::string out;           // stdout with the platform's line ends read back as LF
+  std::string raw_out;       // stdout as written
+  bool line_ends_ok = true;  // every line end was the platform's
   std::string err;
 };
 
 // Runs the binary with args after its name; kills it after a generous timeout.
 ProcessResult RunPelmar(const std::vector<std::string>& args, const ProcessOptions& options = {});
+
+// Runs one of the project's helper programs the same way.
+ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                         const ProcessOptions& options = {});
+
+// What this platform offers the tests; tests that need more skip with the reason.
+bool HasPseudoTerminals();
+bool HasFifosAndDevices();  // mkfifo, /dev/full, /dev/stdin
+int BrokenPipeSignal();     // the signal a write to a broken pipe raises; 0 where none
+bool UnderEmulator();       // the tool runs in a user-mode emulator
+const char* PlatformLineEnd();
+
+// Reads stdout text back: each platform line end becomes LF. Sets *ok to
+// false when some LF came without it.
+std::string FromPlatformLineEnds(const std::string& raw, bool* ok);
 
 // A fresh folder removed with everything in it at the end of the test.
 class TempDir {
@@ -33,11 +59,38 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
 
   const std::string& path() const { return path_; }
-  // Writes bytes to a file in the folder and returns its path.
+  // Writes bytes to a file in the folder and returns its path (UTF-8).
   std::string Write(const std::string& name, const std::string& bytes) const;
 
  private:
   std::string path_;
+};
+
+// The bytes of a file named in UTF-8.
+std::string ReadFileBytes(const std::string& path);
+
+// How a PipeInput hands its bytes over.
+struct FeedOptions {
+  size_t chunk = 64 * 1024;            // bytes per write
+  std::chrono::microseconds pause{0};  // between writes
+};
+
+// A pipe that the tool opens by name as its container: a FIFO on POSIX, a
+// named pipe on Windows. A thread writes the bytes once the tool opens it;
+// it gives up when the object is destroyed, so it never outlives the test.
+class PipeInput {
+ public:
+  PipeInput(const TempDir& dir, std::string bytes, FeedOptions feed = {});
+  ~PipeInput();
+  PipeInput(const PipeInput&) = delete;
+  PipeInput& operator=(const PipeInput&) = delete;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  struct State;
+  std::string path_;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace pelmar::testing

@@ -1,0 +1,42 @@
+#include "container/raw_file.h"
+
+#include <new>
+
+#include "container/cached_source.h"
+
+namespace pelmar {
+
+size_t RawFileSource::ReadAt(uint64_t offset, uint8_t* dst, size_t n) {
+  size_t done = 0;
+  while (done < n) {
+    const ReadResult got = file_->ReadSomeAt(offset + done, dst + done, n - done);
+    if (got.status == ReadStatus::kInterrupted) continue;
+    if (got.status != ReadStatus::kData) break;
+    done += got.count;
+  }
+  return done;
+}
+
+std::string ReadToEnd(RawFile& file, size_t chunk) {
+  std::string bytes;
+  for (;;) {
+    const size_t used = bytes.size();
+    try {
+      bytes.resize(used + chunk);
+    } catch (const std::bad_alloc&) {
+      return bytes;
+    }
+    const ReadResult got = file.ReadSome(reinterpret_cast<uint8_t*>(bytes.data()) + used, chunk);
+    bytes.resize(used + (got.status == ReadStatus::kData ? got.count : 0));
+    if (got.status == ReadStatus::kEnd || got.status == ReadStatus::kError) return bytes;
+  }
+}
+
+std::unique_ptr<ByteSource> MakeContainerSource(std::unique_ptr<RawFile> file, bool positional) {
+  if (positional) {
+    return std::make_unique<CachedSource>(std::make_unique<RawFileSource>(std::move(file)));
+  }
+  return std::make_unique<MemorySource>(ReadToEnd(*file));
+}
+
+}  // namespace pelmar

@@ -1,0 +1,33 @@
+// What the tool needs of the operating system. Each platform implements it
+// in one file (posix.cc, windows.cc), and the build picks one.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "container/byte_source.h"
+#include "output.h"
+
+namespace pelmar::platform {
+
+// The arguments after the program's name. On Windows they are taken from the
+// wide command line and handed on as UTF-8, so that no character is lost.
+std::vector<std::string> Arguments(int argc, char** argv);
+
+// Opens a container file read-only and in binary, by a name in the form
+// Arguments gives. A directory cannot be opened. A file that cannot be
+// positioned (a pipe, a FIFO, a character device) is read whole first.
+class FileOpener final : public SourceOpener {
+ public:
+  std::unique_ptr<ByteSource> Open(const std::string& path) override;
+};
+
+// Standard output, unbuffered: the one Output in front of it buffers. Text
+// ends its lines with the platform's line end (CR LF on Windows).
+std::unique_ptr<ByteSink> OpenStdout();
+
+// True when standard output is a terminal (on Windows, a console).
+bool StdoutIsTerminal();
+
+}  // namespace pelmar::platform

@@ -1,0 +1,148 @@
+// The loops between the tool and one OS read or write call: short and
+// interrupted calls, errors, the end of a stream.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "container/raw_file.h"
+#include "output.h"
+#include "support/sources.h"
+
+namespace pelmar {
+namespace {
+
+using testing::RandomBytes;
+
+// How a scripted file or sink answers its calls.
+struct Script {
+  size_t most = SIZE_MAX;     // bytes a call delivers or takes at most
+  int interrupt_every = 0;    // every k-th call is interrupted, when k > 0
+  size_t fail_at = SIZE_MAX;  // a call that would reach this byte fails instead
+};
+
+// A file in memory whose calls follow a script.
+class ScriptedFile final : public RawFile {
+ public:
+  ScriptedFile(std::string bytes, Script script) : bytes_(std::move(bytes)), script_(script) {}
+
+  ReadResult ReadSomeAt(uint64_t offset, uint8_t* dst, size_t n) override {
+    ++calls;
+    if (script_.interrupt_every > 0 && calls % script_.interrupt_every == 0) {
+      return {ReadStatus::kInterrupted, 0};
+    }
+    if (offset >= script_.fail_at) return {ReadStatus::kError, 0};
+    if (offset >= bytes_.size()) return {ReadStatus::kEnd, 0};
+    const auto start = static_cast<size_t>(offset);
+    const size_t count = std::min({n, script_.most, bytes_.size() - start});
+    std::copy_n(bytes_.data() + start, count, dst);
+    return {ReadStatus::kData, count};
+  }
+  ReadResult ReadSome(uint8_t* dst, size_t n) override {
+    const ReadResult got = ReadSomeAt(position_, dst, n);
+    position_ += got.count;
+    return got;
+  }
+  int calls = 0;
+
+ private:
+  std::string bytes_;
+  Script script_;
+  uint64_t position_ = 0;
+};
+
+std::string ReadAll(RawFileSource& source, uint64_t offset, size_t n) {
+  std::string out(n, '\0');
+  out.resize(source.ReadAt(offset, reinterpret_cast<uint8_t*>(out.data()), n));
+  return out;
+}
+
+TEST(RawFileSource, ContinuesShortAndInterruptedReadsAndStopsAtTheEndOrAnError) {
+  const std::string bytes = RandomBytes(1000, 1);
+  const struct {
+    const char* name;
+    Script script;
+    size_t expected;  // bytes of a 1000-byte request at offset 0
+  } cases[] = {
+      {"whole reads", {}, 1000},
+      {"one byte a call", {1, 0, SIZE_MAX}, 1000},
+      {"short reads", {7, 0, SIZE_MAX}, 1000},
+      {"every second call interrupted", {64, 2, SIZE_MAX}, 1000},
+      {"an error ends the data", {64, 0, 300}, 320},
+      {"an error after interruptions", {10, 3, 55}, 60},
+  };
+  for (const auto& c : cases) {
+    RawFileSource source(std::make_unique<ScriptedFile>(bytes, c.script));
+    EXPECT_EQ(ReadAll(source, 0, 1000), bytes.substr(0, c.expected)) << c.name;
+  }
+  RawFileSource source(std::make_unique<ScriptedFile>(bytes, Script{13, 2, SIZE_MAX}));
+  EXPECT_EQ(ReadAll(source, 990, 100), bytes.substr(990)) << "past the end";
+  EXPECT_EQ(ReadAll(source, 5000, 10), "") << "beyond the end";
+}
+
+TEST(ReadToEnd, ReadsEveryChunkUntilTheEndOrAnError) {
+  const std::string bytes = RandomBytes(300 * 1024 + 5, 2);
+  const struct {
+    const char* name;
+    Script script;
+    size_t expected;
+  } cases[] = {
+      {"several chunks", {}, bytes.size()},
+      {"short reads", {1000, 0, SIZE_MAX}, bytes.size()},
+      {"interrupted reads", {4096, 3, SIZE_MAX}, bytes.size()},
+      {"an error mid-stream", {4096, 0, 100000}, 102400},
+  };
+  for (const auto& c : cases) {
+    ScriptedFile file(bytes, c.script);
+    EXPECT_EQ(ReadToEnd(file), bytes.substr(0, c.expected)) << c.name;
+  }
+  ScriptedFile empty("", {});
+  EXPECT_EQ(ReadToEnd(empty), "");
+}
+
+// A sink whose write calls follow a script.
+class ScriptedSink final : public StreamSink {
+ public:
+  explicit ScriptedSink(Script script) : script_(script) {}
+  std::string text;
+  int calls = 0;
+
+ protected:
+  WriteResult WriteSome(const char* data, size_t n) override {
+    ++calls;
+    if (script_.interrupt_every > 0 && calls % script_.interrupt_every == 0) {
+      return {WriteStatus::kInterrupted, 0};
+    }
+    if (text.size() >= script_.fail_at) return {WriteStatus::kFailed, 0};
+    const size_t count = std::min(n, script_.most);
+    text.append(data, count);
+    return {WriteStatus::kWritten, count};
+  }
+
+ private:
+  Script script_;
+};
+
+TEST(StreamSink, OffersTheRestAfterShortAndInterruptedWrites) {
+  const std::string bytes = RandomBytes(100000, 3);
+  const struct {
+    const char* name;
+    Script script;
+    bool ok;
+    size_t written;
+  } cases[] = {
+      {"whole writes", {}, true, bytes.size()},
+      {"short writes", {999, 0, SIZE_MAX}, true, bytes.size()},
+      {"one byte a call", {1, 0, SIZE_MAX}, true, bytes.size()},
+      {"interrupted writes", {4096, 2, SIZE_MAX}, true, bytes.size()},
+      {"a failure", {1000, 0, 5000}, false, 5000},
+  };
+  for (const auto& c : cases) {
+    ScriptedSink sink(c.script);
+    EXPECT_EQ(sink.Write(bytes.data(), bytes.size()), c.ok) << c.name;
+    EXPECT_EQ(sink.text, bytes.substr(0, c.written)) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace pelmar

@@ -1,0 +1,234 @@
+// Test processes on POSIX: fork and exec, pipes or a pseudo-terminal, FIFOs.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <stdexcept>
+#include <thread>
+
+#include "support/process.h"
+
+#ifndef PELMAR_EMULATOR
+#define PELMAR_EMULATOR ""
+#endif
+
+namespace pelmar::testing {
+namespace {
+
+constexpr auto kTimeout = std::chrono::seconds(60);
+
+void Check(bool ok, const char* what) {
+  if (!ok) throw std::runtime_error(std::string(what) + " failed");
+}
+
+// The emulator's command and its options, '|'-separated at build time.
+std::vector<std::string> EmulatorCommand() {
+  std::vector<std::string> words;
+  std::string word;
+  for (const char c : std::string(PELMAR_EMULATOR)) {
+    if (c != '|') {
+      word += c;
+      continue;
+    }
+    if (!word.empty()) words.push_back(word);
+    word.clear();
+  }
+  if (!word.empty()) words.push_back(word);
+  return words;
+}
+
+// Opens a pseudo-terminal pair with output processing off, so that the bytes
+// written to the slave reach the master unchanged.
+void OpenPty(int* master, int* slave) {
+  *master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  Check(*master >= 0 && ::grantpt(*master) == 0 && ::unlockpt(*master) == 0, "posix_openpt");
+  *slave = ::open(::ptsname(*master), O_RDWR | O_NOCTTY);
+  Check(*slave >= 0, "open pty slave");
+  termios mode{};
+  Check(::tcgetattr(*slave, &mode) == 0, "tcgetattr");
+  mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  Check(::tcsetattr(*slave, TCSANOW, &mode) == 0, "tcsetattr");
+}
+
+// In the child: sets up its standard streams and environment, then runs argv.
+[[noreturn]] void StartChild(const ProcessOptions& options, int out_fd, int err_fd, int in_fd,
+                             std::vector<char*>& argv) {
+  ::signal(SIGPIPE, SIG_DFL);
+  ::dup2(err_fd, STDERR_FILENO);
+  if (options.close_stdout) {
+    ::close(STDOUT_FILENO);
+  } else if (!options.stdout_path.empty()) {
+    const int fd = ::open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0) ::_exit(127);
+    ::dup2(fd, STDOUT_FILENO);
+  } else {
+    if (options.stdout_pty) ::setsid();
+    ::dup2(out_fd, STDOUT_FILENO);
+  }
+  if (options.close_stdin) {
+    ::close(STDIN_FILENO);
+  } else {
+    ::dup2(in_fd, STDIN_FILENO);
+  }
+  for (const auto& [name, value] : options.env) {
+    if (value) {
+      ::setenv(name.c_str(), value->c_str(), 1);
+    } else {
+      ::unsetenv(name.c_str());
+    }
+  }
+  ::closefrom(3);
+  ::execvp(argv[0], argv.data());
+  ::_exit(127);
+}
+
+}  // namespace
+
+ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                         const ProcessOptions& options) {
+  int out_pipe[2] = {-1, -1};
+  int err_pipe[2] = {-1, -1};
+  int in_pipe[2] = {-1, -1};
+  Check(::pipe(err_pipe) == 0, "pipe");
+  if (options.stdout_pty) {
+    OpenPty(&out_pipe[0], &out_pipe[1]);
+  } else {
+    Check(::pipe(out_pipe) == 0, "pipe");
+  }
+  if (options.stdin_bytes) {
+    Check(::pipe(in_pipe) == 0, "pipe");
+  } else {
+    in_pipe[0] = ::open("/dev/null", O_RDONLY);
+    Check(in_pipe[0] >= 0, "open /dev/null");
+  }
+
+  std::vector<std::string> words = EmulatorCommand();
+  words.push_back(program);
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  const pid_t pid = ::fork();
+  Check(pid >= 0, "fork");
+  if (pid == 0) StartChild(options, out_pipe[1], err_pipe[1], in_pipe[0], argv);
+  ::close(out_pipe[1]);
+  ::close(err_pipe[1]);
+  ::close(in_pipe[0]);
+
+  // Feeds stdin from a thread; a write to a pipe the child has closed fails
+  // with EPIPE rather than ending the test.
+  std::thread feeder;
+  if (options.stdin_bytes) {
+    ::signal(SIGPIPE, SIG_IGN);
+    feeder = std::thread([fd = in_pipe[1], &bytes = *options.stdin_bytes] {
+      size_t done = 0;
+      while (done < bytes.size()) {
+        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) break;
+        done += static_cast<size_t>(put);
+      }
+      ::close(fd);
+    });
+  }
+
+  ProcessResult result;
+  const auto deadline = std::chrono::steady_clock::now() + kTimeout;
+  pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+  std::string* sinks[2] = {&result.raw_out, &result.err};
+  int open_count = 2;
+  std::vector<char> buffer(65536);
+  while (open_count > 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      result.timed_out = true;
+      ::kill(pid, SIGKILL);
+      break;
+    }
+    const int ready = ::poll(fds, 2, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      const ssize_t got = ::read(fds[i].fd, buffer.data(), buffer.size());
+      if (got > 0) sinks[i]->append(buffer.data(), static_cast<size_t>(got));
+      const bool limit_reached = i == 0 && options.read_limit >= 0 &&
+                                 static_cast<long>(result.raw_out.size()) >= options.read_limit;
+      // A pty master reports EIO once the slave side has gone.
+      if (got <= 0 || limit_reached) {
+        ::close(fds[i].fd);
+        fds[i].fd = -1;
+        --open_count;
+      }
+    }
+  }
+  for (const pollfd& fd : fds) {
+    if (fd.fd >= 0) ::close(fd.fd);
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (feeder.joinable()) feeder.join();
+  if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  result.out = FromPlatformLineEnds(result.raw_out, &result.line_ends_ok);
+  return result;
+}
+
+bool HasPseudoTerminals() { return true; }
+bool HasFifosAndDevices() { return true; }
+int BrokenPipeSignal() { return SIGPIPE; }
+bool UnderEmulator() { return !EmulatorCommand().empty(); }
+const char* PlatformLineEnd() { return "\n"; }
+
+struct PipeInput::State {
+  std::atomic<bool> stop{false};
+  std::thread writer;
+};
+
+PipeInput::PipeInput(const TempDir& dir, std::string bytes, FeedOptions feed)
+    : path_(dir.path() + "/input.fifo"), state_(std::make_unique<State>()) {
+  ::unlink(path_.c_str());
+  Check(::mkfifo(path_.c_str(), 0600) == 0, "mkfifo");
+  ::signal(SIGPIPE, SIG_IGN);
+  state_->writer = std::thread([this, bytes = std::move(bytes), feed] {
+    // Opening for writing without blocking fails until a reader has the FIFO
+    // open, so the thread can notice that it is no longer wanted.
+    const auto deadline = std::chrono::steady_clock::now() + kTimeout;
+    int fd = -1;
+    while (!state_->stop && std::chrono::steady_clock::now() < deadline) {
+      fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd >= 0 || errno != ENXIO) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (fd < 0) return;
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    size_t done = 0;
+    while (done < bytes.size() && !state_->stop) {
+      const size_t n = std::min(feed.chunk, bytes.size() - done);
+      const ssize_t put = ::write(fd, bytes.data() + done, n);
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) break;  // the reader has gone
+      done += static_cast<size_t>(put);
+      if (feed.pause.count() > 0) std::this_thread::sleep_for(feed.pause);
+    }
+    ::close(fd);
+  });
+}
+
+PipeInput::~PipeInput() {
+  state_->stop = true;
+  state_->writer.join();
+  ::unlink(path_.c_str());
+}
+
+}  // namespace pelmar::testing
