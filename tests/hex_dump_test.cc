@@ -2,44 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <random>
 #include <string>
 
 #include "container/cached_source.h"
 #include "hex_row.h"
+#include "support/reference.h"
 #include "support/sources.h"
 
 namespace pelmar {
 namespace {
 
 using testing::RandomBytes;
-
-// The dump as the row layout describes it, one formatted print at a time.
-std::string ReferenceDump(const std::string& bytes, uint32_t dataptr) {
-  std::string text;
-  char piece[32];
-  for (size_t row = 0; row < bytes.size(); row += 16) {
-    std::snprintf(piece, sizeof piece, "%08X+%08X: ", dataptr, static_cast<unsigned>(row));
-    text += piece;
-    const size_t n = std::min<size_t>(16, bytes.size() - row);
-    for (size_t i = 0; i < 16; ++i) {
-      if (i < n) {
-        std::snprintf(piece, sizeof piece, "%02X ", static_cast<unsigned char>(bytes[row + i]));
-        text += piece;
-      } else {
-        text += "   ";
-      }
-    }
-    text += "| ";
-    for (size_t i = 0; i < n; ++i) {
-      const auto c = static_cast<unsigned char>(bytes[row + i]);
-      text += c >= 0x20 && c <= 0x7E ? static_cast<char>(c) : '.';
-    }
-    text += "\n";
-  }
-  return text;
-}
+using testing::ReferenceDump;
 
 struct DumpResult {
   std::string text;

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 
-#include "container/raw_file.h"
 #include "output.h"
 #include "support/sources.h"
 
@@ -13,43 +13,8 @@ namespace pelmar {
 namespace {
 
 using testing::RandomBytes;
-
-// How a scripted file or sink answers its calls.
-struct Script {
-  size_t most = SIZE_MAX;     // bytes a call delivers or takes at most
-  int interrupt_every = 0;    // every k-th call is interrupted, when k > 0
-  size_t fail_at = SIZE_MAX;  // a call that would reach this byte fails instead
-};
-
-// A file in memory whose calls follow a script.
-class ScriptedFile final : public RawFile {
- public:
-  ScriptedFile(std::string bytes, Script script) : bytes_(std::move(bytes)), script_(script) {}
-
-  ReadResult ReadSomeAt(uint64_t offset, uint8_t* dst, size_t n) override {
-    ++calls;
-    if (script_.interrupt_every > 0 && calls % script_.interrupt_every == 0) {
-      return {ReadStatus::kInterrupted, 0};
-    }
-    if (offset >= script_.fail_at) return {ReadStatus::kError, 0};
-    if (offset >= bytes_.size()) return {ReadStatus::kEnd, 0};
-    const auto start = static_cast<size_t>(offset);
-    const size_t count = std::min({n, script_.most, bytes_.size() - start});
-    std::copy_n(bytes_.data() + start, count, dst);
-    return {ReadStatus::kData, count};
-  }
-  ReadResult ReadSome(uint8_t* dst, size_t n) override {
-    const ReadResult got = ReadSomeAt(position_, dst, n);
-    position_ += got.count;
-    return got;
-  }
-  int calls = 0;
-
- private:
-  std::string bytes_;
-  Script script_;
-  uint64_t position_ = 0;
-};
+using testing::Script;
+using testing::ScriptedFile;
 
 std::string ReadAll(RawFileSource& source, uint64_t offset, size_t n) {
   std::string out(n, '\0');
@@ -68,8 +33,8 @@ TEST(RawFileSource, ContinuesShortAndInterruptedReadsAndStopsAtTheEndOrAnError) 
       {"one byte a call", {1, 0, SIZE_MAX}, 1000},
       {"short reads", {7, 0, SIZE_MAX}, 1000},
       {"every second call interrupted", {64, 2, SIZE_MAX}, 1000},
-      {"an error ends the data", {64, 0, 300}, 320},
-      {"an error after interruptions", {10, 3, 55}, 60},
+      {"an error ends the data", {64, 0, 300}, 300},
+      {"an error after interruptions", {10, 3, 55}, 55},
   };
   for (const auto& c : cases) {
     RawFileSource source(std::make_unique<ScriptedFile>(bytes, c.script));
@@ -90,7 +55,7 @@ TEST(ReadToEnd, ReadsEveryChunkUntilTheEndOrAnError) {
       {"several chunks", {}, bytes.size()},
       {"short reads", {1000, 0, SIZE_MAX}, bytes.size()},
       {"interrupted reads", {4096, 3, SIZE_MAX}, bytes.size()},
-      {"an error mid-stream", {4096, 0, 100000}, 102400},
+      {"an error mid-stream", {4096, 0, 100000}, 100000},
   };
   for (const auto& c : cases) {
     ScriptedFile file(bytes, c.script);
@@ -109,7 +74,7 @@ class ScriptedSink final : public StreamSink {
 
  protected:
   WriteResult WriteSome(const char* data, size_t n) override {
-    ++calls;
+    if (++calls > 10'000'000) throw std::runtime_error("the writer does not stop calling");
     if (script_.interrupt_every > 0 && calls % script_.interrupt_every == 0) {
       return {WriteStatus::kInterrupted, 0};
     }

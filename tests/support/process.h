@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,8 @@ struct ProcessOptions {
   long read_limit = -1;       // stop reading stdout (and close it) after this many bytes
   bool close_stdin = false;   // start with stdin closed rather than empty
   std::optional<std::string> stdin_bytes;  // stdin a pipe that carries these bytes
+  bool io_shim = false;                    // preload the I/O fault shim (see HasIoShim)
+  uint64_t address_space_limit = 0;        // bytes, when not 0 (see HasAddressSpaceLimit)
   // Environment changes for the child: a value sets the variable, none removes it.
   std::vector<std::pair<std::string, std::optional<std::string>>> env;
 };
@@ -41,9 +44,11 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
 
 // What this platform offers the tests; tests that need more skip with the reason.
 bool HasPseudoTerminals();
-bool HasFifosAndDevices();  // mkfifo, /dev/full, /dev/stdin
-int BrokenPipeSignal();     // the signal a write to a broken pipe raises; 0 where none
-bool UnderEmulator();       // the tool runs in a user-mode emulator
+bool HasFifosAndDevices();    // mkfifo, /dev/full, /dev/stdin
+int BrokenPipeSignal();       // the signal a write to a broken pipe raises; 0 where none
+bool UnderEmulator();         // the tool runs in a user-mode emulator
+bool HasIoShim();             // faults injected into the tool's reads and writes
+bool HasAddressSpaceLimit();  // the tool's memory can be limited
 const char* PlatformLineEnd();
 
 // Reads stdout text back: each platform line end becomes LF. Sets *ok to

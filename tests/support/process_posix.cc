@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -10,6 +11,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <stdexcept>
 #include <thread>
 
@@ -17,6 +19,9 @@
 
 #ifndef PELMAR_EMULATOR
 #define PELMAR_EMULATOR ""
+#endif
+#ifndef PELMAR_IO_SHIM
+#define PELMAR_IO_SHIM ""
 #endif
 
 namespace pelmar::testing {
@@ -77,6 +82,22 @@ void OpenPty(int* master, int* slave) {
     ::close(STDIN_FILENO);
   } else {
     ::dup2(in_fd, STDIN_FILENO);
+  }
+  if (options.io_shim) {
+    // Under an emulator the variable must reach the emulated program only.
+    if (UnderEmulator()) {
+      ::setenv("QEMU_SET_ENV", "LD_PRELOAD=" PELMAR_IO_SHIM, 1);
+    } else {
+      ::setenv("LD_PRELOAD", PELMAR_IO_SHIM, 1);
+    }
+    // A sanitizer runtime wants to be loaded first; the shim comes before it.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string more = std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0";
+    ::setenv("ASAN_OPTIONS", more.c_str(), 1);
+  }
+  if (options.address_space_limit > 0) {
+    const rlimit limit{options.address_space_limit, options.address_space_limit};
+    ::setrlimit(RLIMIT_AS, &limit);
   }
   for (const auto& [name, value] : options.env) {
     if (value) {
@@ -188,6 +209,20 @@ bool HasPseudoTerminals() { return true; }
 bool HasFifosAndDevices() { return true; }
 int BrokenPipeSignal() { return SIGPIPE; }
 bool UnderEmulator() { return !EmulatorCommand().empty(); }
+bool HasIoShim() { return std::string(PELMAR_IO_SHIM).size() > 0; }
+
+// An emulator reserves the guest's whole address space, and a sanitizer
+// runtime its shadow memory, so neither starts under a tight limit.
+bool HasAddressSpaceLimit() {
+#if defined(__SANITIZE_ADDRESS__)
+  return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return false;
+#endif
+#endif
+  return !UnderEmulator();
+}
 const char* PlatformLineEnd() { return "\n"; }
 
 struct PipeInput::State {

@@ -181,6 +181,8 @@ bool HasPseudoTerminals() { return false; }
 bool HasFifosAndDevices() { return false; }
 int BrokenPipeSignal() { return 0; }
 bool UnderEmulator() { return false; }
+bool HasIoShim() { return false; }
+bool HasAddressSpaceLimit() { return false; }
 const char* PlatformLineEnd() { return "\r\n"; }
 
 struct PipeInput::State {

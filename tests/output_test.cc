@@ -1,0 +1,185 @@
+// The buffered writer at its edges: pieces that straddle the buffer's end, a
+// last piece of one byte, a line end that meets a full buffer; and whole runs
+// through small buffers and failing reads, against an independent reference.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "container/raw_file.h"
+#include "output.h"
+#include "run.h"
+#include "support/container_writer.h"
+#include "support/reference.h"
+#include "support/sources.h"
+
+namespace pelmar {
+namespace {
+
+using testing::BuildContainer;
+using testing::Item;
+
+// Records every write it is given.
+class RecordingSink final : public ByteSink {
+ public:
+  bool Write(const char* data, size_t n) override {
+    text.append(data, n);
+    sizes.push_back(n);
+    return true;
+  }
+  std::string text;
+  std::vector<size_t> sizes;
+};
+
+TEST(Output, PiecesAcrossTheBufferEndArriveWhole) {
+  constexpr size_t kCapacity = Output::kMinCapacity;
+  const std::string long_text = testing::RandomBytes(3 * kCapacity + 17, 4);
+  const struct {
+    const char* name;
+    std::vector<std::string> pieces;  // "\n" alone goes through Put
+    size_t last_write;
+  } cases[] = {
+      {"a piece longer than the buffer", {"ab", long_text, "cd"}, (3 * kCapacity + 21) % kCapacity},
+      {"exactly one buffer", {std::string(kCapacity, 'x')}, kCapacity},
+      {"one byte past two buffers", {std::string(2 * kCapacity, 'y'), "z"}, 1},
+      {"one byte past, by Put", {std::string(2 * kCapacity, 'y'), "\n"}, 1},
+      {"a line end meets a full buffer",
+       {std::string(kCapacity - 1, 'a'), "b", "\n", "c"},
+       2},
+  };
+  for (const auto& c : cases) {
+    RecordingSink sink;
+    Output out(sink, kCapacity);
+    std::string expected;
+    for (const std::string& piece : c.pieces) {
+      if (piece == "\n") {
+        out.Put('\n');
+      } else {
+        out.Write(piece);
+      }
+      expected += piece;
+    }
+    EXPECT_TRUE(out.Flush()) << c.name;
+    EXPECT_EQ(sink.text, expected) << c.name;
+    ASSERT_FALSE(sink.sizes.empty()) << c.name;
+    EXPECT_EQ(sink.sizes.back(), c.last_write) << c.name;
+    for (const size_t size : sink.sizes) EXPECT_LE(size, kCapacity) << c.name;
+  }
+}
+
+// Opens every name as the same file, through the real layer's loops over a
+// scripted file.
+class ScriptedOpener final : public SourceOpener {
+ public:
+  ScriptedOpener(std::string bytes, testing::Script script, bool positional)
+      : bytes_(std::move(bytes)), script_(script), positional_(positional) {}
+  std::unique_ptr<ByteSource> Open(const std::string&) override {
+    return MakeContainerSource(std::make_unique<testing::ScriptedFile>(bytes_, script_),
+                               positional_);
+  }
+
+ private:
+  std::string bytes_;
+  testing::Script script_;
+  bool positional_;
+};
+
+struct RunResult {
+  int status;
+  std::string text;
+  std::vector<size_t> sizes;
+};
+
+RunResult RunOn(const std::string& file, const std::vector<std::string>& options, size_t capacity,
+                testing::Script script = {}, bool positional = true) {
+  ScriptedOpener opener(file, script, positional);
+  RecordingSink sink;
+  Output out(sink, capacity);
+  std::vector<std::string> args = options;
+  args.push_back("f");
+  const int status = Run(args, opener, out, {});
+  return {status, sink.text, sink.sizes};
+}
+
+constexpr char kHead[] = "*** Welcome to PELMAR ***\nSeeking completed.\n";
+constexpr char kListHead[] = "*** Welcome to PELMAR ***\n>>Listmode\nSeeking completed.\n";
+
+TEST(Output, LongRunsThroughSmallBuffersAreByteExact) {
+  std::vector<Item> items;
+  for (size_t k = 0; k < 3000; ++k) {
+    items.push_back({std::string(1 + k * 37 % 255, static_cast<char>('a' + k % 26)),
+                     testing::RandomBytes(k * 13 % 70, static_cast<unsigned>(k))});
+  }
+  const std::string file = BuildContainer(items);
+  const std::string full = kHead + testing::ReferenceReports(file, items);
+  const std::string list = kListHead + testing::ReferenceList(items);
+  for (const size_t capacity : {Output::kMinCapacity, size_t{257}, size_t{1000}, size_t{8193}}) {
+    const RunResult report = RunOn(file, {}, capacity);
+    EXPECT_EQ(report.status, 0) << capacity;
+    EXPECT_TRUE(report.text == full) << "full reports through a buffer of " << capacity;
+    const RunResult names = RunOn(file, {"-l"}, capacity);
+    EXPECT_EQ(names.status, 0) << capacity;
+    EXPECT_TRUE(names.text == list) << "names through a buffer of " << capacity;
+  }
+}
+
+TEST(Output, ARunWhoseLastPieceIsOneByteEndsWhole) {
+  // 56 bytes of banners, then 97 names of 104 bytes and their line ends: 40
+  // buffers of 256 bytes and one byte more, the last line end.
+  const std::vector<Item> items(97, {std::string(104, 'n'), ""});
+  const RunResult result = RunOn(BuildContainer(items), {"-l"}, 256);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.text, kListHead + testing::ReferenceList(items));
+  ASSERT_EQ(result.sizes.size(), 41u);
+  EXPECT_EQ(result.sizes.back(), 1u);
+}
+
+TEST(Output, ReadsThatAreShortOrInterruptedGiveTheSameRun) {
+  std::vector<Item> items;
+  for (size_t k = 0; k < 200; ++k) {
+    items.push_back({"item" + std::to_string(k), testing::RandomBytes(k * 7, 5)});
+  }
+  const std::string file = BuildContainer(items);
+  const std::string full = kHead + testing::ReferenceReports(file, items);
+  const struct {
+    const char* name;
+    testing::Script script;
+    bool positional;
+  } cases[] = {
+      {"short positional reads", {5, 0, SIZE_MAX}, true},
+      {"interrupted positional reads", {1000, 2, SIZE_MAX}, true},
+      {"short stream reads", {3, 0, SIZE_MAX}, false},
+      {"interrupted stream reads", {4096, 3, SIZE_MAX}, false},
+  };
+  for (const auto& c : cases) {
+    const RunResult result = RunOn(file, {}, Output::kDefaultCapacity, c.script, c.positional);
+    EXPECT_EQ(result.status, 0) << c.name;
+    EXPECT_TRUE(result.text == full) << c.name;
+  }
+}
+
+TEST(Output, AReadErrorEndsTheWalkLikeTheEndOfTheFile) {
+  const std::vector<Item> items = {{"first", std::string(100, 'a')}, {"second", "bb"}};
+  const std::string file = BuildContainer(items);
+  const size_t error_at = file.size() - 50;  // inside the first item's data
+  for (const bool positional : {true, false}) {
+    const RunResult result =
+        RunOn(file, {}, Output::kDefaultCapacity, {SIZE_MAX, 0, error_at}, positional);
+    const char* where = positional ? "positional" : "stream";
+    EXPECT_EQ(result.status, 1) << where;
+    const std::string tail = "\npelmar: unexpected end of file\n";
+    ASSERT_GE(result.text.size(), tail.size()) << where;
+    EXPECT_EQ(result.text.substr(result.text.size() - tail.size()), tail) << where;
+    // The dumps show the bytes before the error and none after; the walk goes on.
+    size_t shown = 0;
+    for (size_t at = result.text.find("61 "); at != std::string::npos;
+         at = result.text.find("61 ", at + 3)) {
+      ++shown;
+    }
+    EXPECT_EQ(shown, 52u) << where << ": the 'a' bytes before the error";
+    EXPECT_NE(result.text.find("NAME: second\ndump:\n\n"), std::string::npos) << where;
+  }
+}
+
+}  // namespace
+}  // namespace pelmar

@@ -1,0 +1,67 @@
+// The tool's output as the row layout and the entry report describe it, one
+// formatted print at a time: an independent reference for exact comparisons.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "container/format.h"
+#include "support/container_writer.h"
+
+namespace pelmar::testing {
+
+inline std::string ReferenceDump(const std::string& bytes, uint32_t dataptr) {
+  std::string text;
+  char piece[32];
+  for (size_t row = 0; row < bytes.size(); row += 16) {
+    std::snprintf(piece, sizeof piece, "%08X+%08X: ", dataptr, static_cast<unsigned>(row));
+    text += piece;
+    const size_t n = std::min<size_t>(16, bytes.size() - row);
+    for (size_t i = 0; i < 16; ++i) {
+      if (i < n) {
+        std::snprintf(piece, sizeof piece, "%02X ", static_cast<unsigned char>(bytes[row + i]));
+        text += piece;
+      } else {
+        text += "   ";
+      }
+    }
+    text += "| ";
+    for (size_t i = 0; i < n; ++i) {
+      const auto c = static_cast<unsigned char>(bytes[row + i]);
+      text += c >= 0x20 && c <= 0x7E ? static_cast<char>(c) : '.';
+    }
+    text += "\n";
+  }
+  return text;
+}
+
+// Everything a full-mode run prints after "Seeking completed." for a file
+// that BuildContainer made of items (names up to 255 bytes, no zero byte).
+inline std::string ReferenceReports(const std::string& file, const std::vector<Item>& items) {
+  std::string text;
+  char piece[64];
+  for (size_t k = 0; k < items.size(); ++k) {
+    const DirectoryEntry entry = EntryAt(file, k);
+    std::snprintf(piece, sizeof piece, "COUNT: %d\nOffset: %08X\n[unknown]: %08X\n",
+                  static_cast<int>(k), entry.name_offset, entry.unknown);
+    text += piece;
+    std::snprintf(piece, sizeof piece, "strlen: %08X\ndataptr: %08X\ndatalen: %08X\n",
+                  entry.strlen, entry.dataptr, entry.datalen);
+    text += piece;
+    text += "NAME: " + items[k].name + "\ndump:\n";
+    text += ReferenceDump(items[k].data, entry.dataptr) + "\n";
+  }
+  return text;
+}
+
+// What a list-mode run prints after "Seeking completed.".
+inline std::string ReferenceList(const std::vector<Item>& items) {
+  std::string text;
+  for (const Item& item : items) text += item.name + "\n";
+  return text;
+}
+
+}  // namespace pelmar::testing
