@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <exception>
 #include <memory>
 
@@ -6,6 +7,9 @@
 #include "run.h"
 
 int main(int argc, char** argv) {
+  // With memory nearly gone the C++ runtime may not even manage to throw
+  // std::bad_alloc and terminates instead: a quiet failure all the same.
+  std::set_terminate([] { std::_Exit(1); });
   // Out of memory is the only exception the run can meet; it is a failure
   // like any other, and standard error stays quiet.
   try {

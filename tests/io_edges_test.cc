@@ -275,13 +275,20 @@ TEST(MemoryLimit, RunsCompleteExactlyOrFailQuietly) {
   const std::vector<Item> items = {{"big", RandomBytes(3 << 20, 5)}, {"small", "s"}};
   const std::string bytes = BuildContainer(items);
   const std::string file = dir.Write("c.ctr", bytes);
+  // From limits too tight for the loader up to where runs complete, in
+  // small steps, so that every place where memory can run out is met.
   int completed = 0;
-  for (uint64_t mib = 6; mib <= 40; mib += 2) {
+  int started = 0;
+  for (uint64_t kib = 2048; kib <= 64 * 1024 && completed < 6; kib += 32) {
     ProcessOptions options;
-    options.address_space_limit = mib << 20;
+    options.address_space_limit = kib << 10;
     for (const bool list_mode : {true, false}) {
-      const std::string where = std::to_string(mib) + " MiB" + (list_mode ? " -l" : "");
+      const std::string where = std::to_string(kib) + " KiB" + (list_mode ? " -l" : "");
       const ProcessResult result = RunPelmar(Args(list_mode, file), options);
+      if (result.status == 127 && result.err.find("loading shared libraries") != std::string::npos) {
+        continue;  // the dynamic loader could not map the tool
+      }
+      ++started;
       EXPECT_EQ(result.signal, 0) << where;
       EXPECT_EQ(result.err, "") << where;
       if (result.status == 0) {
@@ -292,6 +299,7 @@ TEST(MemoryLimit, RunsCompleteExactlyOrFailQuietly) {
       }
     }
   }
+  EXPECT_GT(started, completed) << "no run met the limit";
   EXPECT_GT(completed, 0) << "no run completed even with the largest limit";
 
   // A pipe larger than the limit cannot be held: the copy ends, quietly.
