@@ -55,12 +55,12 @@ struct Outcome {
 };
 
 Outcome RunOnce(const uint8_t* data, size_t size, const std::vector<std::string>& args, bool cached,
-                bool mask) {
+                pelmar::NameRule names) {
   OneFileOpener opener(data, size, cached);
   HashSink sink;
   pelmar::Output out(sink, 512);
   pelmar::RunOptions options;
-  options.mask_name_controls = mask;
+  options.names = names;
   const int status = pelmar::Run(args, opener, out, options);
   return {status, sink.hash, sink.size};
 }
@@ -68,14 +68,20 @@ Outcome RunOnce(const uint8_t* data, size_t size, const std::vector<std::string>
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const Outcome plain = RunOnce(data, size, {"f"}, false, false);
-  const Outcome cached = RunOnce(data, size, {"f"}, true, true);
-  const Outcome masked = RunOnce(data, size, {"f"}, false, true);
-  if (plain.status != cached.status || masked.hash != cached.hash || plain.size != cached.size) {
+  using pelmar::NameRule;
+  const Outcome plain = RunOnce(data, size, {"f"}, false, NameRule::kExact);
+  const Outcome cached = RunOnce(data, size, {"f"}, true, NameRule::kExact);
+  if (plain.status != cached.status || plain.hash != cached.hash || plain.size != cached.size) {
     std::abort();
   }
   if (plain.status != 0 && plain.status != 1) std::abort();
-  const Outcome list = RunOnce(data, size, {"-l", "f"}, true, false);
+  // Masking changes how names look, never what is read.
+  const Outcome utf8 = RunOnce(data, size, {"f"}, true, NameRule::kUtf8);
+  const Outcome ascii = RunOnce(data, size, {"f"}, false, NameRule::kAscii);
+  if (utf8.status != plain.status || ascii.status != plain.status || ascii.size != plain.size) {
+    std::abort();
+  }
+  const Outcome list = RunOnce(data, size, {"-l", "f"}, true, NameRule::kExact);
   if (list.status != 0 && list.status != 1) std::abort();
   return 0;
 }

@@ -58,7 +58,7 @@ bool EntryReporter::ListName(const DirectoryEntry& entry) {
 
 bool EntryReporter::PutName(const DirectoryEntry& entry) {
   const NameResult name = ReadName(source_, entry, name_);
-  WriteName(out_, name.text, mask_names_);
+  WriteName(out_, name.text, names_);
   return name.complete;
 }
 

@@ -8,14 +8,15 @@
 #include "container/format.h"
 #include "container/reader.h"
 #include "hex_dump.h"
+#include "name_text.h"
 #include "output.h"
 
 namespace pelmar {
 
 class EntryReporter {
  public:
-  EntryReporter(ByteSource& source, Output& out, bool mask_names)
-      : source_(source), out_(out), mask_names_(mask_names) {}
+  EntryReporter(ByteSource& source, Output& out, NameRule names)
+      : source_(source), out_(out), names_(names) {}
 
   // Prints the report of entry number count. Returns false when its name or
   // data ran past the end of the source.
@@ -30,7 +31,7 @@ class EntryReporter {
 
   ByteSource& source_;
   Output& out_;
-  bool mask_names_;
+  NameRule names_;
   NameBuffer name_{};
   HexDumper dumper_;
 };

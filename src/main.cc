@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
     const std::unique_ptr<pelmar::ByteSink> sink = pelmar::platform::OpenStdout();
     pelmar::Output out(*sink);
     pelmar::RunOptions options;
-    options.mask_name_controls = pelmar::platform::StdoutIsTerminal();
+    options.names = pelmar::platform::StdoutIsTerminal() ? pelmar::platform::TerminalNameRule()
+                                                         : pelmar::NameRule::kExact;
     return pelmar::Run(pelmar::platform::Arguments(argc, argv), opener, out, options);
   } catch (const std::exception&) {
     return 1;

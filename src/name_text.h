@@ -7,8 +7,22 @@
 
 namespace pelmar {
 
-// Writes name as it is, or, with mask_controls, with every byte from 0x01 to
-// 0x1F and 0x7F shown as '?', so that a name cannot steer a terminal.
-void WriteName(Output& out, std::string_view name, bool mask_controls);
+// How names are shown. Into pipes and files every byte goes out as it is; on
+// a terminal, what the terminal's character set would take as a control, or
+// cannot show, becomes '?', so that a name cannot steer the terminal. Every
+// masking rule shows the bytes 0x01-0x1F and 0x7F as '?'.
+enum class NameRule {
+  kExact,         // not a terminal
+  kUtf8,          // valid UTF-8 as it is, but U+0080-U+009F; each other byte '?'
+  kAscii,         // every byte from 0x80 on is '?'
+  kSingleByte,    // ISO 8859 and the like: 0x80-0x9F, the C1 controls, are '?'
+  kControlsOnly,  // code pages that show 0x80-0x9F as characters
+};
+
+// The rule for a terminal whose locale has this character set (the name
+// nl_langinfo(CODESET) gives).
+NameRule NameRuleForCodeset(std::string_view codeset);
+
+void WriteName(Output& out, std::string_view name, NameRule rule);
 
 }  // namespace pelmar

@@ -22,7 +22,7 @@ int NoFileName(Output& out) {
 // a data block ran past the end of the source.
 bool Walk(ByteSource& source, uint64_t offset, bool list_mode, const RunOptions& options,
           Output& out) {
-  EntryReporter reporter(source, out, options.mask_name_controls);
+  EntryReporter reporter(source, out, options.names);
   DirectoryReader directory(source, offset);
   bool complete = true;
   for (uint32_t count = 0; out.ok(); ++count) {

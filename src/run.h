@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "container/byte_source.h"
+#include "name_text.h"
 #include "output.h"
 
 namespace pelmar {
 
 struct RunOptions {
-  bool mask_name_controls = false;  // set when the output is a terminal
+  NameRule names = NameRule::kExact;  // how names reach a terminal
 };
 
 // Runs the tool on args (the arguments after the program's name), opening the

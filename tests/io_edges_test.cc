@@ -91,7 +91,7 @@ TEST(LongOutput, ListsAndReportsPastTheWriteBufferAreByteExact) {
 }
 
 // The shim's settings for one case.
-using ShimEnv = std::vector<std::pair<std::string, std::optional<std::string>>>;
+using ShimEnv = EnvChanges;
 
 ProcessResult RunShimmed(const std::vector<std::string>& args, const ShimEnv& env) {
   ProcessOptions options;

@@ -69,22 +69,22 @@ TEST(Run, MasksControlBytesInNamesOnlyWhenAsked) {
   opener.files["f"] = BuildContainer({{"a\x1b]0;t\x07\x7f\x01\x1f b\x80\xff", "\x1b"}});
   const struct {
     std::vector<std::string> args;
-    bool mask;
+    NameRule names;
     std::string expected_line;
   } cases[] = {
-      {{"-l", "f"}, false, "a\x1b]0;t\x07\x7f\x01\x1f b\x80\xff\n"},
-      {{"-l", "f"}, true, "a?]0;t???? b\x80\xff\n"},
-      {{"f"}, false, "NAME: a\x1b]0;t\x07\x7f\x01\x1f b\x80\xff\n"},
-      {{"f"}, true, "NAME: a?]0;t???? b\x80\xff\n"},
+      {{"-l", "f"}, NameRule::kExact, "a\x1b]0;t\x07\x7f\x01\x1f b\x80\xff\n"},
+      {{"-l", "f"}, NameRule::kControlsOnly, "a?]0;t???? b\x80\xff\n"},
+      {{"f"}, NameRule::kExact, "NAME: a\x1b]0;t\x07\x7f\x01\x1f b\x80\xff\n"},
+      {{"f"}, NameRule::kUtf8, "NAME: a?]0;t???? b??\n"},
   };
   for (const auto& c : cases) {
     StringSink sink;
     Output out(sink);
     RunOptions options;
-    options.mask_name_controls = c.mask;
+    options.names = c.names;
     EXPECT_EQ(pelmar::Run(c.args, opener, out, options), 0);
     EXPECT_NE(sink.text.find(c.expected_line), std::string::npos)
-        << (c.mask ? "masked " : "plain ") << c.args.size() << "\n"
+        << static_cast<int>(c.names) << " " << c.args.size() << "\n"
         << sink.text;
     // The dump's printable column never shows a control byte.
     EXPECT_EQ(sink.text.find("| \x1b"), std::string::npos);

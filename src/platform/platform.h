@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "container/byte_source.h"
+#include "name_text.h"
 #include "output.h"
 
 namespace pelmar::platform {
@@ -29,5 +30,10 @@ std::unique_ptr<ByteSink> OpenStdout();
 
 // True when standard output is a terminal (on Windows, a console).
 bool StdoutIsTerminal();
+
+// How names are masked on the terminal: by the character set of the locale
+// that the environment selects (LC_ALL, LC_CTYPE, LANG), or on Windows by the
+// console's output code page. Sets the process's LC_CTYPE from the environment.
+NameRule TerminalNameRule();
 
 }  // namespace pelmar::platform

@@ -1,9 +1,11 @@
 // The platform layer on POSIX systems.
 #include <fcntl.h>
+#include <langinfo.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <limits>
 
 #include "container/raw_file.h"
@@ -66,5 +68,11 @@ std::unique_ptr<ByteSource> FileOpener::Open(const std::string& path) {
 std::unique_ptr<ByteSink> OpenStdout() { return std::make_unique<StdoutSink>(); }
 
 bool StdoutIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
+NameRule TerminalNameRule() {
+  // A locale the system does not have leaves the C locale, 7-bit ASCII.
+  if (std::setlocale(LC_CTYPE, "") == nullptr) return NameRule::kAscii;
+  return NameRuleForCodeset(::nl_langinfo(CODESET));
+}
 
 }  // namespace pelmar::platform

@@ -139,4 +139,9 @@ bool StdoutIsTerminal() {
   return ::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
 }
 
+// The console shows 0x80-0x9F as characters in every code page but UTF-8.
+NameRule TerminalNameRule() {
+  return ::GetConsoleOutputCP() == CP_UTF8 ? NameRule::kUtf8 : NameRule::kControlsOnly;
+}
+
 }  // namespace pelmar::platform

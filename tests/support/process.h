@@ -12,6 +12,9 @@
 
 namespace pelmar::testing {
 
+// Environment changes for a child: a value sets the variable, none removes it.
+using EnvChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
 struct ProcessOptions {
   std::string stdout_path;    // stdout opened for writing on this path
   bool close_stdout = false;  // start with stdout closed
@@ -21,8 +24,7 @@ struct ProcessOptions {
   std::optional<std::string> stdin_bytes;  // stdin a pipe that carries these bytes
   bool io_shim = false;                    // preload the I/O fault shim (see HasIoShim)
   uint64_t address_space_limit = 0;        // bytes, when not 0 (see HasAddressSpaceLimit)
-  // Environment changes for the child: a value sets the variable, none removes it.
-  std::vector<std::pair<std::string, std::optional<std::string>>> env;
+  EnvChanges env;
 };
 
 struct ProcessResult {
@@ -50,6 +52,15 @@ bool UnderEmulator();         // the tool runs in a user-mode emulator
 bool HasIoShim();             // faults injected into the tool's reads and writes
 bool HasAddressSpaceLimit();  // the tool's memory can be limited
 const char* PlatformLineEnd();
+
+// The character set of the locale that env selects, as the C library of the
+// tests (the same as the tool's) loads it; "" when it cannot be loaded.
+std::string CodesetUnder(const EnvChanges& env);
+
+// Compiles a locale from the system's sources with localedef into dir/name,
+// for the tool's byte order; false, with the reason, when it cannot.
+bool MakeLocale(const std::string& dir, const std::string& name, const std::string& source,
+                const std::string& charmap, std::string* why);
 
 // Reads stdout text back: each platform line end becomes LF. Sets *ok to
 // false when some LF came without it.

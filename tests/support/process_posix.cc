@@ -1,5 +1,6 @@
 // Test processes on POSIX: fork and exec, pipes or a pseudo-terminal, FIFOs.
 #include <fcntl.h>
+#include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -10,7 +11,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <bit>
 #include <cerrno>
+#include <clocale>
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
@@ -224,6 +227,48 @@ bool HasAddressSpaceLimit() {
   return !UnderEmulator();
 }
 const char* PlatformLineEnd() { return "\n"; }
+
+std::string CodesetUnder(const EnvChanges& env) {
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+  for (const auto& [name, value] : env) {
+    const char* old = std::getenv(name.c_str());
+    saved.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
+  }
+  const auto apply = [](const EnvChanges& changes) {
+    for (const auto& [name, value] : changes) {
+      if (value) {
+        ::setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        ::unsetenv(name.c_str());
+      }
+    }
+  };
+  apply(env);
+  const char* loaded = std::setlocale(LC_CTYPE, "");
+  const std::string codeset = loaded != nullptr ? ::nl_langinfo(CODESET) : "";
+  std::setlocale(LC_CTYPE, "C");
+  apply(saved);
+  return codeset;
+}
+
+bool MakeLocale(const std::string& dir, const std::string& name, const std::string& source,
+                const std::string& charmap, std::string* why) {
+  if (std::system("localedef --help >/dev/null 2>&1") != 0) {
+    *why = "localedef is not installed";
+    return false;
+  }
+  const std::string order =
+      std::endian::native == std::endian::big ? " --big-endian" : " --little-endian";
+  const std::string command = "localedef -c -i " + source + " -f " + charmap + order + " " + dir +
+                              "/" + name + " >/dev/null 2>&1";
+  std::system(command.c_str());
+  struct stat info {};
+  if (::stat((dir + "/" + name + "/LC_CTYPE").c_str(), &info) != 0) {
+    *why = "localedef could not make " + name + " (Debian's locales package has the sources)";
+    return false;
+  }
+  return true;
+}
 
 struct PipeInput::State {
   std::atomic<bool> stop{false};

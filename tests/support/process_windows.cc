@@ -185,6 +185,14 @@ bool HasIoShim() { return false; }
 bool HasAddressSpaceLimit() { return false; }
 const char* PlatformLineEnd() { return "\r\n"; }
 
+std::string CodesetUnder(const EnvChanges&) { return ""; }
+
+bool MakeLocale(const std::string&, const std::string&, const std::string&, const std::string&,
+                std::string* why) {
+  *why = "Windows has no POSIX locales";
+  return false;
+}
+
 struct PipeInput::State {
   HANDLE pipe = INVALID_HANDLE_VALUE;
   std::atomic<bool> connected{false};

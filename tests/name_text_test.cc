@@ -1,0 +1,58 @@
+#include "name_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/name_cases.h"
+
+namespace pelmar {
+namespace {
+
+std::string Shown(const std::string& name, NameRule rule) {
+  StringSink sink;
+  Output out(sink);
+  // The reader hands on at most 255 bytes.
+  WriteName(out, std::string_view(name).substr(0, 255), rule);
+  out.Flush();
+  return sink.text;
+}
+
+TEST(WriteName, EachRuleMasksWhatItsTerminalWouldTakeAsControls) {
+  for (const testing::NameCase& c : testing::NameCases()) {
+    EXPECT_EQ(Shown(c.name, NameRule::kUtf8), c.utf8) << c.what;
+    EXPECT_EQ(Shown(c.name, NameRule::kAscii), c.ascii) << c.what;
+    EXPECT_EQ(Shown(c.name, NameRule::kSingleByte), c.single_byte) << c.what;
+    EXPECT_EQ(Shown(c.name, NameRule::kExact), c.name.substr(0, 255)) << c.what;
+  }
+  // Windows code pages other than UTF-8 show 0x80-0x9F as characters.
+  EXPECT_EQ(Shown("\x1B[\x9B\x85\x7F\xFF", NameRule::kControlsOnly), "?[\x9B\x85?\xFF");
+}
+
+TEST(WriteName, EveryValidSequenceButTheC1ControlsIsShown) {
+  // The first and last code points of each length and each gap.
+  for (const std::string sequence :
+       {"\xC2\xA0", "\xDF\xBF", "\xE0\xA0\x80", "\xED\x9F\xBF", "\xEE\x80\x80", "\xEF\xBF\xBF",
+        "\xF0\x90\x80\x80", "\xF4\x8F\xBF\xBF"}) {
+    EXPECT_EQ(Shown(sequence, NameRule::kUtf8), sequence);
+  }
+  for (int low = 0x80; low <= 0x9F; ++low) {
+    const std::string c1 = {'\xC2', static_cast<char>(low)};
+    EXPECT_EQ(Shown(c1, NameRule::kUtf8), "?") << low;
+  }
+}
+
+TEST(NameRuleForCodeset, KnowsUtf8AndAsciiByAnySpelling) {
+  const struct {
+    const char* codeset;
+    NameRule rule;
+  } cases[] = {
+      {"UTF-8", NameRule::kUtf8},           {"utf8", NameRule::kUtf8},
+      {"ANSI_X3.4-1968", NameRule::kAscii}, {"US-ASCII", NameRule::kAscii},
+      {"ISO-8859-1", NameRule::kSingleByte}, {"KOI8-R", NameRule::kSingleByte},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NameRuleForCodeset(c.codeset), c.rule) << c.codeset;
+}
+
+}  // namespace
+}  // namespace pelmar

@@ -1,0 +1,95 @@
+// Names on a terminal are masked by the character set of the locale; into a
+// pipe every byte stays.
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "support/container_writer.h"
+#include "support/messages.h"
+#include "support/name_cases.h"
+#include "support/process.h"
+#include "support/reference.h"
+
+namespace pelmar::testing {
+namespace {
+
+enum class Rule { kUtf8, kAscii, kSingleByte };
+
+const std::string& ShownBy(const NameCase& c, Rule rule) {
+  return rule == Rule::kUtf8 ? c.utf8 : rule == Rule::kAscii ? c.ascii : c.single_byte;
+}
+
+TEST(TerminalNames, AreMaskedByTheCharacterSetOfTheLocale) {
+  if (!HasPseudoTerminals()) GTEST_SKIP() << "no pseudo-terminal to stand for a console here";
+  TempDir dir;
+  const std::vector<NameCase> names = NameCases();
+  std::vector<Item> items;
+  for (const NameCase& c : names) items.push_back({c.name, "\x1B\x9B"});
+  const std::string bytes = BuildContainer(items);
+  const std::string file = dir.Write("names.ctr", bytes);
+  const std::string locales = dir.path();
+  std::string exact;  // what a pipe gets: every byte, names cut at 255
+  for (const Item& item : items) exact += item.name.substr(0, 255) + "\n";
+
+  const std::optional<std::string> unset;
+  const struct {
+    const char* what;
+    std::optional<std::string> lc_all, lc_ctype, lang;
+    Rule rule;
+    const char* source;  // when the system lacks the locale, it is made from this
+    const char* charmap;
+  } cases[] = {
+      {"LC_ALL=C.UTF-8", "C.UTF-8", unset, unset, Rule::kUtf8, "C", "UTF-8"},
+      {"LANG=C.UTF-8 and no LC_ALL", unset, unset, "C.UTF-8", Rule::kUtf8, "C", "UTF-8"},
+      {"LC_CTYPE=C.UTF-8 over LANG=C", unset, "C.UTF-8", "C", Rule::kUtf8, "C", "UTF-8"},
+      {"LC_ALL=C over LC_CTYPE=C.UTF-8", "C", "C.UTF-8", unset, Rule::kAscii, nullptr, nullptr},
+      {"LC_ALL=C", "C", unset, unset, Rule::kAscii, nullptr, nullptr},
+      {"no locale variable", unset, unset, unset, Rule::kAscii, nullptr, nullptr},
+      {"an ISO 8859-1 locale", "en_US.ISO-8859-1", unset, unset, Rule::kSingleByte, "en_US",
+       "ISO-8859-1"},
+  };
+  std::string skipped;
+  for (const auto& c : cases) {
+    EnvChanges env = {{"LC_ALL", c.lc_all}, {"LC_CTYPE", c.lc_ctype}, {"LANG", c.lang},
+                      {"LOCPATH", unset}};
+    const std::string wanted = c.rule == Rule::kUtf8 ? "UTF-8"
+                               : c.rule == Rule::kAscii ? "ANSI_X3.4-1968"
+                                                        : "ISO-8859-1";
+    if (CodesetUnder(env) != wanted && c.source != nullptr) {
+      // Not on this system (or not in the tool's byte order): make it.
+      const std::string locale = c.lc_all ? *c.lc_all : c.lc_ctype ? *c.lc_ctype : *c.lang;
+      std::string why;
+      if (MakeLocale(locales, locale, c.source, c.charmap, &why)) env.back().second = locales;
+      if (CodesetUnder(env) != wanted) {
+        skipped += std::string(c.what) + ": " + (why.empty() ? "cannot be loaded" : why) + "; ";
+        continue;
+      }
+    }
+    std::vector<Item> masked;
+    std::string list;
+    for (const NameCase& name : names) {
+      masked.push_back({ShownBy(name, c.rule), "\x1B\x9B"});
+      list += ShownBy(name, c.rule) + "\n";
+    }
+    ProcessOptions terminal;
+    terminal.stdout_pty = true;
+    terminal.env = env;
+    const ProcessResult listed = RunPelmar({"-l", file}, terminal);
+    EXPECT_EQ(listed.out, std::string(kWelcome) + kListmode + kSeeking + list) << c.what;
+    const ProcessResult full = RunPelmar({file}, terminal);
+    EXPECT_EQ(full.out, std::string(kWelcome) + kSeeking + ReferenceReports(bytes, masked))
+        << c.what;
+
+    ProcessOptions pipe;
+    pipe.env = env;
+    const ProcessResult piped = RunPelmar({"-l", file}, pipe);
+    EXPECT_EQ(piped.out, std::string(kWelcome) + kListmode + kSeeking + exact)
+        << c.what << " into a pipe";
+  }
+  if (!skipped.empty()) GTEST_SKIP() << skipped;
+}
+
+}  // namespace
+}  // namespace pelmar::testing
