@@ -14,7 +14,8 @@ namespace pelmar::testing {
 namespace {
 
 const std::string kHostileName = "ti\x1b]0;owned\x07tle\x1b[2J\r\x7f\x01\x1f\x80\xff end";
-const std::string kMaskedName = "ti?]0;owned?tle?[2J????\x80\xff end";
+// In the C locale, 7-bit: every byte from 0x80 on is masked too.
+const std::string kMaskedName = "ti?]0;owned?tle?[2J?????? end";
 
 TEST(Terminal, ControlBytesInNamesAreMaskedOnlyOnATerminal) {
   if (!HasPseudoTerminals()) GTEST_SKIP() << "no pseudo-terminal to stand for a console here";
@@ -34,6 +35,7 @@ TEST(Terminal, ControlBytesInNamesAreMaskedOnlyOnATerminal) {
   for (const auto& c : cases) {
     ProcessOptions options;
     options.stdout_pty = c.pty;
+    options.env = {{"LC_ALL", "C"}};
     const ProcessResult result = RunPelmar(c.args, options);
     EXPECT_EQ(result.status, 0) << c.name;
     EXPECT_NE(result.out.find(c.line), std::string::npos) << c.name << ":\n" << result.out;

@@ -21,12 +21,35 @@ const std::string& ShownBy(const NameCase& c, Rule rule) {
   return rule == Rule::kUtf8 ? c.utf8 : rule == Rule::kAscii ? c.ascii : c.single_byte;
 }
 
+// The first byte of out that the rule's terminal could take as a control
+// (C0 but the line end, DEL, C1, or a byte of invalid UTF-8), or npos.
+size_t FirstUnsafeByte(const std::string& out, Rule rule) {
+  for (size_t i = 0; i < out.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(out[i]);
+    if ((byte < 0x20 && byte != '\n') || byte == 0x7F) return i;
+    if (byte < 0x80) continue;
+    if (rule == Rule::kAscii || (rule == Rule::kSingleByte && byte <= 0x9F)) return i;
+    if (rule != Rule::kUtf8) continue;
+    const size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+    if (byte < 0xC2 || byte > 0xF4 || i + length > out.size()) return i;
+    for (size_t k = 1; k < length; ++k) {
+      if ((static_cast<unsigned char>(out[i + k]) & 0xC0) != 0x80) return i;
+    }
+    if (byte == 0xC2 && static_cast<unsigned char>(out[i + 1]) <= 0x9F) return i;
+    i += length - 1;
+  }
+  return std::string::npos;
+}
+
 TEST(TerminalNames, AreMaskedByTheCharacterSetOfTheLocale) {
   if (!HasPseudoTerminals()) GTEST_SKIP() << "no pseudo-terminal to stand for a console here";
   TempDir dir;
   const std::vector<NameCase> names = NameCases();
   std::vector<Item> items;
-  for (const NameCase& c : names) items.push_back({c.name, "\x1B\x9B"});
+  std::string every_byte;
+  for (int value = 0; value < 256; ++value) every_byte += static_cast<char>(value);
+  every_byte += every_byte.substr(0x75, 15);  // DEL and C1 in a short row too
+  for (const NameCase& c : names) items.push_back({c.name, every_byte});
   const std::string bytes = BuildContainer(items);
   const std::string file = dir.Write("names.ctr", bytes);
   const std::string locales = dir.path();
@@ -70,7 +93,7 @@ TEST(TerminalNames, AreMaskedByTheCharacterSetOfTheLocale) {
     std::vector<Item> masked;
     std::string list;
     for (const NameCase& name : names) {
-      masked.push_back({ShownBy(name, c.rule), "\x1B\x9B"});
+      masked.push_back({ShownBy(name, c.rule), every_byte});
       list += ShownBy(name, c.rule) + "\n";
     }
     ProcessOptions terminal;
@@ -81,6 +104,9 @@ TEST(TerminalNames, AreMaskedByTheCharacterSetOfTheLocale) {
     const ProcessResult full = RunPelmar({file}, terminal);
     EXPECT_EQ(full.out, std::string(kWelcome) + kSeeking + ReferenceReports(bytes, masked))
         << c.what;
+    // Nothing else in the output can carry such bytes either.
+    EXPECT_EQ(FirstUnsafeByte(listed.out, c.rule), std::string::npos) << c.what;
+    EXPECT_EQ(FirstUnsafeByte(full.out, c.rule), std::string::npos) << c.what;
 
     ProcessOptions pipe;
     pipe.env = env;
