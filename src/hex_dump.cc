@@ -3,23 +3,23 @@
 #include <algorithm>
 
 #include "hex_row.h"
+#include "row_writers.h"
 
 namespace pelmar {
 namespace {
 
 // Formats the rows of n bytes whose first row is at row_offset, as many at a
 // time as the output buffer has room for.
-void PutRows(const char* prefix, uint32_t row_offset, const uint8_t* bytes, size_t n, Output& out) {
+void PutRows(const RowWriter& writer, const char* prefix, uint32_t row_offset,
+             const uint8_t* bytes, size_t n, Output& out) {
   size_t pos = 0;
   while (pos < n) {
     char* p = out.Reserve(kMaxRowText);
     const size_t room_rows = out.Room() / kMaxRowText;
     const size_t full_rows = std::min(room_rows, (n - pos) / kRowBytes);
-    for (size_t i = 0; i < full_rows; ++i) {
-      p = rows::PutFullRow(p, prefix, row_offset, bytes + pos);
-      pos += kRowBytes;
-      row_offset += static_cast<uint32_t>(kRowBytes);
-    }
+    p = writer.write(p, prefix, row_offset, bytes + pos, full_rows);
+    pos += full_rows * kRowBytes;
+    row_offset += static_cast<uint32_t>(full_rows * kRowBytes);
     if (full_rows < room_rows && pos < n) {  // the short last row
       p = rows::PutRow(p, prefix, row_offset, bytes + pos, n - pos);
       pos = n;
@@ -33,11 +33,12 @@ void PutRows(const char* prefix, uint32_t row_offset, const uint8_t* bytes, size
 char* FormatRow(char* out, uint32_t dataptr, uint32_t row_offset, const uint8_t* bytes, size_t n) {
   char prefix[9];
   rows::MakePrefix(prefix, dataptr);
-  return n == kRowBytes ? rows::PutFullRow(out, prefix, row_offset, bytes)
+  return n == kRowBytes ? FastestRowWriter().write(out, prefix, row_offset, bytes, 1)
                         : rows::PutRow(out, prefix, row_offset, bytes, n);
 }
 
-HexDumper::HexDumper() : chunk_(std::make_unique_for_overwrite<uint8_t[]>(kChunkSize)) {}
+HexDumper::HexDumper(const RowWriter& writer)
+    : writer_(writer), chunk_(std::make_unique_for_overwrite<uint8_t[]>(kChunkSize)) {}
 
 bool HexDumper::Dump(ByteSource& source, uint32_t dataptr, uint32_t datalen, Output& out) {
   if (static_cast<int32_t>(datalen) < 0) return true;
@@ -48,7 +49,7 @@ bool HexDumper::Dump(ByteSource& source, uint32_t dataptr, uint32_t datalen, Out
   while (done < datalen && out.ok()) {
     const size_t wanted = std::min<size_t>(kChunkSize, datalen - done);
     const size_t got = source.ReadAt(uint64_t{dataptr} + done, chunk_.get(), wanted);
-    PutRows(prefix, done, chunk_.get(), got, out);
+    PutRows(writer_, prefix, done, chunk_.get(), got, out);
     done += static_cast<uint32_t>(got);
     if (got < wanted) return false;
   }

@@ -8,6 +8,7 @@
 
 #include "container/byte_source.h"
 #include "output.h"
+#include "row_writers.h"
 
 namespace pelmar {
 
@@ -25,7 +26,8 @@ class HexDumper {
  public:
   static constexpr size_t kChunkSize = size_t{64} * 1024;  // a multiple of kRowBytes
 
-  HexDumper();
+  // Full rows go through writer, the fastest this machine has by default.
+  explicit HexDumper(const RowWriter& writer = FastestRowWriter());
 
   // Dumps datalen bytes at dataptr; a datalen of 0x80000000 or more, a
   // negative count to the format, dumps nothing. Returns false when the source
@@ -34,6 +36,7 @@ class HexDumper {
   bool Dump(ByteSource& source, uint32_t dataptr, uint32_t datalen, Output& out);
 
  private:
+  RowWriter writer_;
   std::unique_ptr<uint8_t[]> chunk_;
 };
 

@@ -7,6 +7,7 @@
 
 #include "container/cached_source.h"
 #include "hex_row.h"
+#include "row_writers.h"
 #include "support/reference.h"
 #include "support/sources.h"
 
@@ -45,30 +46,49 @@ TEST(FormatRow, LaysOutFullAndShortRows) {
   EXPECT_EQ(end - text, 69 + 1 + 1);
 }
 
-// The dumps above run the fastest full-row writer; the portable one, used on
-// other machines, must agree with it on every byte value.
-TEST(FormatRow, PortableAndVectorWritersAgree) {
-#ifdef PELMAR_SSE2_ROWS
-  const std::string bytes = RandomBytes(16 * 4096, 11);
+// Every full-row writer this machine has, against the reference: every byte
+// value, random rows, labels whose digits run through 0-F, every row count
+// and, through the dumper, every row length.
+TEST(RowWriters, EachAgreesWithTheReference) {
   std::string all_values;
   for (int value = 0; value < 256; ++value) all_values += static_cast<char>(value);
-  char prefix[9];
-  rows::MakePrefix(prefix, 0x89ABCDEF);
-  for (const std::string& block : {all_values, bytes}) {
-    for (size_t row = 0; row < block.size(); row += 16) {
-      const auto* data = reinterpret_cast<const uint8_t*>(block.data() + row);
-      char portable[kMaxRowText + 8];
-      char vector[kMaxRowText + 8];
-      char* portable_end = rows::PutRow(portable, prefix, static_cast<uint32_t>(row), data, 16);
-      char* vector_end = rows::PutFullRowSse2(vector, prefix, static_cast<uint32_t>(row), data);
-      ASSERT_EQ(std::string_view(portable, static_cast<size_t>(portable_end - portable)),
-                std::string_view(vector, static_cast<size_t>(vector_end - vector)))
-          << row;
+  const std::string random = RandomBytes(16 * 4096, 11);
+  const std::vector<RowWriter> writers = SupportedRowWriters();
+  ASSERT_EQ(std::string(writers.back().name), "portable");
+  for (const RowWriter& writer : writers) {
+    for (const uint32_t dataptr : {0x89ABCDEFu, 0u, 0xFFFFFFFFu}) {
+      for (const uint32_t start : {0u, 0x12345670u, 0xFEDCBA90u}) {
+        char prefix[9];
+        rows::MakePrefix(prefix, dataptr);
+        for (const std::string& block : {all_values, random}) {
+          const size_t count = block.size() / 16;
+          std::string text(count * 86, '\0');
+          char* end = writer.write(text.data(), prefix, start,
+                                   reinterpret_cast<const uint8_t*>(block.data()), count);
+          ASSERT_EQ(end, text.data() + text.size()) << writer.name;
+          std::string expected;
+          for (size_t row = 0; row < count; ++row) {
+            char line[kMaxRowText];
+            char* line_end = rows::PutRow(line, prefix, start + static_cast<uint32_t>(16 * row),
+                                          reinterpret_cast<const uint8_t*>(block.data()) + 16 * row,
+                                          16);
+            expected.append(line, static_cast<size_t>(line_end - line));
+          }
+          ASSERT_EQ(text, expected) << writer.name << " dataptr " << dataptr << " start " << start;
+        }
+      }
+    }
+    HexDumper dumper(writer);
+    for (uint32_t length = 0; length <= 100; ++length) {
+      MemorySource source(random);
+      StringSink sink;
+      Output out(sink, 300);
+      EXPECT_TRUE(dumper.Dump(source, 3, length, out));
+      out.Flush();
+      ASSERT_EQ(sink.text, ReferenceDump(random.substr(3, length), 3))
+          << writer.name << " length " << length;
     }
   }
-#else
-  GTEST_SKIP() << "this machine has only the portable row writer";
-#endif
 }
 
 TEST(HexDumper, MatchesTheReferenceForEveryShortLengthAndStart) {

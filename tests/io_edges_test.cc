@@ -285,9 +285,9 @@ TEST(MemoryLimit, RunsCompleteExactlyOrFailQuietly) {
     for (const bool list_mode : {true, false}) {
       const std::string where = std::to_string(kib) + " KiB" + (list_mode ? " -l" : "");
       const ProcessResult result = RunPelmar(Args(list_mode, file), options);
-      if (result.status == 127 && result.err.find("loading shared libraries") != std::string::npos) {
-        continue;  // the dynamic loader could not map the tool
-      }
+      // The dynamic loader exits with 127 when it cannot even start the tool,
+      // which never uses that status itself.
+      if (result.status == 127) continue;
       ++started;
       EXPECT_EQ(result.signal, 0) << where;
       EXPECT_EQ(result.err, "") << where;
