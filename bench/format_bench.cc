@@ -1,4 +1,5 @@
-// Row formatting throughput, in input bytes per second.
+// Row formatting throughput of every row writer this machine has, and of the
+// whole dump loop, in input bytes per second.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -7,6 +8,7 @@
 #include "container/byte_source.h"
 #include "hex_dump.h"
 #include "output.h"
+#include "row_writers.h"
 
 namespace {
 
@@ -15,35 +17,50 @@ class NullSink final : public pelmar::ByteSink {
   bool Write(const char*, size_t) override { return true; }
 };
 
-void BM_DumpBlock(benchmark::State& state) {
-  const auto length = static_cast<size_t>(state.range(0));
+std::string RandomBytes(size_t length) {
   std::string bytes(length, '\0');
   std::mt19937 random(1);
   for (char& c : bytes) c = static_cast<char>(random());
-  pelmar::MemorySource source(bytes);
+  return bytes;
+}
+
+// Rows straight into memory: 4096 rows (64 KiB of input) a call.
+void BM_FullRows(benchmark::State& state, pelmar::RowWriter writer) {
+  const std::string bytes = RandomBytes(64 * 1024);
+  std::string text(bytes.size() / 16 * 86, '\0');
+  const char prefix[9] = {'0', '0', '0', '0', '1', '2', '3', '4', '+'};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(writer.write(
+        text.data(), prefix, 0, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size() / 16));
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+
+// The dump loop through the output buffer into a sink that drops everything.
+void BM_DumpBlock(benchmark::State& state, pelmar::RowWriter writer) {
+  const auto length = static_cast<size_t>(state.range(0));
+  pelmar::MemorySource source(RandomBytes(length));
   NullSink sink;
-  pelmar::Output out(sink);
-  pelmar::HexDumper dumper;
+  pelmar::Output out(sink, 64 * 1024);
+  pelmar::HexDumper dumper(writer);
   for (auto _ : state) {
     benchmark::DoNotOptimize(dumper.Dump(source, 0, static_cast<uint32_t>(length), out));
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
-BENCHMARK(BM_DumpBlock)->Arg(8)->Arg(4096)->Arg(1 << 20);
 
-void BM_FormatRow(benchmark::State& state) {
-  uint8_t bytes[16];
-  for (int i = 0; i < 16; ++i) bytes[i] = static_cast<uint8_t>(i * 17);
-  char text[pelmar::kMaxRowText];
-  uint32_t offset = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(pelmar::FormatRow(text, 0x1234, offset, bytes, 16));
-    offset += 16;
-    benchmark::ClobberMemory();
+const bool registered = [] {
+  for (const pelmar::RowWriter& writer : pelmar::SupportedRowWriters()) {
+    benchmark::RegisterBenchmark((std::string("FullRows/") + writer.name).c_str(), BM_FullRows,
+                                 writer);
+    benchmark::RegisterBenchmark((std::string("DumpBlock/") + writer.name).c_str(), BM_DumpBlock,
+                                 writer)
+        ->Arg(4096)
+        ->Arg(1 << 20);
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 16);
-}
-BENCHMARK(BM_FormatRow);
+  return true;
+}();
 
 }  // namespace
 

@@ -10,8 +10,8 @@ namespace {
 
 // Formats the rows of n bytes whose first row is at row_offset, as many at a
 // time as the output buffer has room for.
-void PutRows(const RowWriter& writer, const char* prefix, uint32_t row_offset,
-             const uint8_t* bytes, size_t n, Output& out) {
+void PutRows(const RowWriter& writer, const char* prefix, uint32_t row_offset, const uint8_t* bytes,
+             size_t n, Output& out) {
   size_t pos = 0;
   while (pos < n) {
     char* p = out.Reserve(kMaxRowText);

@@ -14,8 +14,9 @@ int main(int argc, char** argv) {
   // like any other, and standard error stays quiet.
   try {
     pelmar::platform::FileOpener opener;
-    const std::unique_ptr<pelmar::ByteSink> sink = pelmar::platform::OpenStdout();
-    pelmar::Output out(*sink);
+    const pelmar::StdoutKind kind = pelmar::platform::StdoutKindOf();
+    const std::unique_ptr<pelmar::ByteSink> sink = pelmar::platform::OpenStdout(kind);
+    pelmar::Output out(*sink, pelmar::WriteSizeFor(kind));
     pelmar::RunOptions options;
     options.names = pelmar::platform::StdoutIsTerminal() ? pelmar::platform::TerminalNameRule()
                                                          : pelmar::NameRule::kExact;

@@ -36,8 +36,8 @@ PELMAR_SSSE3 __m128i Blanks(__m128i shuffle) {
 
 PELMAR_SSSE3 Constants MakeConstants() {
   Constants c{};
-  c.digits = _mm_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B', 'C', 'D',
-                           'E', 'F');
+  c.digits =
+      _mm_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B', 'C', 'D', 'E', 'F');
   c.nibble = _mm_set1_epi8(0x0F);
   c.low = Load(kGroupsLow);
   c.middle = Load(kGroupsMiddle);
@@ -89,8 +89,7 @@ PELMAR_SSSE3 inline char* PutRow(const Constants& c, __m128i prefix, char* p, ui
   p[68] = ' ';
   const __m128i shown = _mm_and_si128(_mm_cmpgt_epi8(data, _mm_set1_epi8(0x1F)),
                                       _mm_cmplt_epi8(data, _mm_set1_epi8(0x7F)));
-  const __m128i column =
-      _mm_or_si128(_mm_and_si128(shown, data), _mm_andnot_si128(shown, c.dot));
+  const __m128i column = _mm_or_si128(_mm_and_si128(shown, data), _mm_andnot_si128(shown, c.dot));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 69), column);
   p[85] = '\n';
   return p + 86;

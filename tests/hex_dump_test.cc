@@ -69,9 +69,9 @@ TEST(RowWriters, EachAgreesWithTheReference) {
           std::string expected;
           for (size_t row = 0; row < count; ++row) {
             char line[kMaxRowText];
-            char* line_end = rows::PutRow(line, prefix, start + static_cast<uint32_t>(16 * row),
-                                          reinterpret_cast<const uint8_t*>(block.data()) + 16 * row,
-                                          16);
+            char* line_end =
+                rows::PutRow(line, prefix, start + static_cast<uint32_t>(16 * row),
+                             reinterpret_cast<const uint8_t*>(block.data()) + 16 * row, 16);
             expected.append(line, static_cast<size_t>(line_end - line));
           }
           ASSERT_EQ(text, expected) << writer.name << " dataptr " << dataptr << " start " << start;

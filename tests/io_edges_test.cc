@@ -188,7 +188,8 @@ TEST(PipeInput, GivesWhatTheSameBytesInARegularFileGive) {
        DirectoryLast({{"big", RandomBytes(700 * 1024, 1)}, {"after", "x"}}),
        {}},
       {"names before the directory", directory_last, {}},
-      {"cut inside the terminating entry", directory_last.substr(0, directory_last.size() - 30),
+      {"cut inside the terminating entry",
+       directory_last.substr(0, directory_last.size() - 30),
        {}},
       {"one byte at a time", BuildContainer({{"one", "byte"}, {"at a", "time"}}), {1}},
       {"slowly", directory_last, {512, std::chrono::milliseconds(2)}},
@@ -221,8 +222,7 @@ TEST(BlockBoundaries, ALoneByteJustPastA64KiBBoundaryIsShown) {
   } cases[] = {
       {"a name at 64 KiB", kBlock + 1, kBlock, 5, 12, 0, "Z\n", "", 1},
       {"a name at 128 KiB", 2 * kBlock + 1, 2 * kBlock, 9, 12, 0, "Z\n", "", 1},
-      {"data at 64 KiB", kBlock + 1, 100, 1, kBlock, 16, "\n",
-       ReferenceDump("Z", kBlock), 1},
+      {"data at 64 KiB", kBlock + 1, 100, 1, kBlock, 16, "\n", ReferenceDump("Z", kBlock), 1},
       {"data at 128 KiB", 2 * kBlock + 1, 100, 1, 2 * kBlock, 3, "\n",
        ReferenceDump("Z", 2 * kBlock), 1},
   };

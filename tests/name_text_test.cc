@@ -47,9 +47,12 @@ TEST(NameRuleForCodeset, KnowsUtf8AndAsciiByAnySpelling) {
     const char* codeset;
     NameRule rule;
   } cases[] = {
-      {"UTF-8", NameRule::kUtf8},           {"utf8", NameRule::kUtf8},
-      {"ANSI_X3.4-1968", NameRule::kAscii}, {"US-ASCII", NameRule::kAscii},
-      {"ISO-8859-1", NameRule::kSingleByte}, {"KOI8-R", NameRule::kSingleByte},
+      {"UTF-8", NameRule::kUtf8},
+      {"utf8", NameRule::kUtf8},
+      {"ANSI_X3.4-1968", NameRule::kAscii},
+      {"US-ASCII", NameRule::kAscii},
+      {"ISO-8859-1", NameRule::kSingleByte},
+      {"KOI8-R", NameRule::kSingleByte},
   };
   for (const auto& c : cases) EXPECT_EQ(NameRuleForCodeset(c.codeset), c.rule) << c.codeset;
 }

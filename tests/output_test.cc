@@ -1,13 +1,14 @@
 // The buffered writer at its edges: pieces that straddle the buffer's end, a
 // last piece of one byte, a line end that meets a full buffer; and whole runs
 // through small buffers and failing reads, against an independent reference.
+#include "output.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 
 #include "container/raw_file.h"
-#include "output.h"
 #include "run.h"
 #include "support/container_writer.h"
 #include "support/reference.h"
@@ -43,9 +44,7 @@ TEST(Output, PiecesAcrossTheBufferEndArriveWhole) {
       {"exactly one buffer", {std::string(kCapacity, 'x')}, kCapacity},
       {"one byte past two buffers", {std::string(2 * kCapacity, 'y'), "z"}, 1},
       {"one byte past, by Put", {std::string(2 * kCapacity, 'y'), "\n"}, 1},
-      {"a line end meets a full buffer",
-       {std::string(kCapacity - 1, 'a'), "b", "\n", "c"},
-       2},
+      {"a line end meets a full buffer", {std::string(kCapacity - 1, 'a'), "b", "\n", "c"}, 2},
   };
   for (const auto& c : cases) {
     RecordingSink sink;
@@ -179,6 +178,39 @@ TEST(Output, AReadErrorEndsTheWalkLikeTheEndOfTheFile) {
     EXPECT_EQ(shown, 52u) << where << ": the 'a' bytes before the error";
     EXPECT_NE(result.text.find("NAME: second\ndump:\n\n"), std::string::npos) << where;
   }
+}
+
+// Asks for a different write size after every write.
+class ChangingSink final : public ByteSink {
+ public:
+  bool Write(const char* data, size_t n) override {
+    if (n > asked) oversized = true;
+    text.append(data, n);
+    return true;
+  }
+  size_t NextWriteSize(size_t capacity) override {
+    static constexpr size_t kSizes[] = {300, 5000, 1, 70000, 4096};
+    asked = std::min(capacity, std::max(kSizes[next++ % 5], Output::kMinCapacity));
+    return kSizes[(next - 1) % 5];
+  }
+  std::string text;
+  size_t asked = 0;
+  size_t next = 0;
+  bool oversized = false;
+};
+
+TEST(Output, WritesFollowTheSizeTheSinkAsksFor) {
+  std::vector<Item> items;
+  for (size_t k = 0; k < 500; ++k)
+    items.push_back({"n" + std::to_string(k), testing::RandomBytes(k, 6)});
+  const std::string file = BuildContainer(items);
+  ScriptedOpener opener(file, {}, true);
+  ChangingSink sink;
+  Output out(sink, 64 * 1024);
+  EXPECT_EQ(pelmar::Run({"f"}, opener, out, {}), 0);
+  EXPECT_TRUE(sink.text == kHead + testing::ReferenceReports(file, items));
+  EXPECT_FALSE(sink.oversized);
+  EXPECT_GT(sink.next, 10u);
 }
 
 }  // namespace

@@ -75,9 +75,9 @@ TEST(TerminalNames, AreMaskedByTheCharacterSetOfTheLocale) {
   };
   std::string skipped;
   for (const auto& c : cases) {
-    EnvChanges env = {{"LC_ALL", c.lc_all}, {"LC_CTYPE", c.lc_ctype}, {"LANG", c.lang},
-                      {"LOCPATH", unset}};
-    const std::string wanted = c.rule == Rule::kUtf8 ? "UTF-8"
+    EnvChanges env = {
+        {"LC_ALL", c.lc_all}, {"LC_CTYPE", c.lc_ctype}, {"LANG", c.lang}, {"LOCPATH", unset}};
+    const std::string wanted = c.rule == Rule::kUtf8    ? "UTF-8"
                                : c.rule == Rule::kAscii ? "ANSI_X3.4-1968"
                                                         : "ISO-8859-1";
     if (CodesetUnder(env) != wanted && c.source != nullptr) {

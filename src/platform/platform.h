@@ -24,12 +24,16 @@ class FileOpener final : public SourceOpener {
   std::unique_ptr<ByteSource> Open(const std::string& path) override;
 };
 
-// Standard output, unbuffered: the one Output in front of it buffers. Text
-// ends its lines with the platform's line end (CR LF on Windows).
-std::unique_ptr<ByteSink> OpenStdout();
+// Standard output of that kind, unbuffered: the one Output in front of it
+// buffers, with the write size the sink asks for. Text ends its lines with the
+// platform's line end (CR LF on Windows).
+std::unique_ptr<ByteSink> OpenStdout(StdoutKind kind);
 
 // True when standard output is a terminal (on Windows, a console).
 bool StdoutIsTerminal();
+
+// What standard output is, which decides how much is written at a time.
+StdoutKind StdoutKindOf();
 
 // How names are masked on the terminal: by the character set of the locale
 // that the environment selects (LC_ALL, LC_CTYPE, LANG), or on Windows by the

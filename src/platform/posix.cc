@@ -1,9 +1,11 @@
 // The platform layer on POSIX systems.
 #include <fcntl.h>
 #include <langinfo.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <limits>
@@ -38,7 +40,7 @@ class PosixFile final : public RawFile {
   int fd_;
 };
 
-class StdoutSink final : public StreamSink {
+class StdoutSink : public StreamSink {
  protected:
   WriteResult WriteSome(const char* data, size_t n) override {
     const ssize_t written = ::write(STDOUT_FILENO, data, n);
@@ -46,6 +48,45 @@ class StdoutSink final : public StreamSink {
     if (written < 0 && errno == EINTR) return {WriteStatus::kInterrupted, 0};
     return {};
   }
+};
+
+// Standard output into a pipe. Small writes let a reader on another CPU work
+// alongside the writer. A reader on the same CPU is woken by every write,
+// preempts the writer and the two take turns; the writer's involuntary
+// context switches show it, and then large writes into a larger pipe do
+// better. Measured on a 256 MiB dump into cat and wc -l: see bench/run.sh.
+class PipeSink final : public StdoutSink {
+ public:
+  size_t NextWriteSize(size_t capacity) override {
+    if (++writes_ % kWindow == 0) {
+      rusage usage{};
+      if (::getrusage(RUSAGE_SELF, &usage) == 0) {
+        const long switches = usage.ru_nivcsw - last_switches_;
+        last_switches_ = usage.ru_nivcsw;
+        const bool taking_turns = switches * kTurnShare >= kWindow;
+        if (taking_turns && !enlarged_) {
+#ifdef F_SETPIPE_SZ
+          ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, kLargePipe);  // Linux only; may be refused
+#endif
+          enlarged_ = true;
+        }
+        size_ = taking_turns ? kLargeWrite : kSmallWrite;
+      }
+    }
+    return std::min(size_, capacity);
+  }
+
+ private:
+  static constexpr size_t kSmallWrite = size_t{8} * 1024;
+  static constexpr size_t kLargeWrite = size_t{256} * 1024;
+  static constexpr int kLargePipe = 1 << 20;
+  static constexpr long kWindow = 32;    // writes between two looks
+  static constexpr long kTurnShare = 8;  // one switch in this many writes: taking turns
+
+  size_t size_ = kSmallWrite;
+  long writes_ = 0;
+  long last_switches_ = 0;
+  bool enlarged_ = false;
 };
 
 }  // namespace
@@ -65,9 +106,22 @@ std::unique_ptr<ByteSource> FileOpener::Open(const std::string& path) {
   return MakeContainerSource(std::move(file), positional);
 }
 
-std::unique_ptr<ByteSink> OpenStdout() { return std::make_unique<StdoutSink>(); }
+std::unique_ptr<ByteSink> OpenStdout(StdoutKind kind) {
+  if (kind == StdoutKind::kPipe) return std::make_unique<PipeSink>();
+  return std::make_unique<StdoutSink>();
+}
 
 bool StdoutIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
+StdoutKind StdoutKindOf() {
+  struct stat info {};
+  if (::fstat(STDOUT_FILENO, &info) != 0) return StdoutKind::kOther;
+  if (S_ISREG(info.st_mode)) return StdoutKind::kFile;
+  if (S_ISCHR(info.st_mode))
+    return StdoutIsTerminal() ? StdoutKind::kTerminal : StdoutKind::kDevice;
+  if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) return StdoutKind::kPipe;
+  return StdoutKind::kOther;
+}
 
 NameRule TerminalNameRule() {
   // A locale the system does not have leaves the C locale, 7-bit ASCII.

@@ -132,11 +132,25 @@ std::unique_ptr<ByteSource> FileOpener::Open(const std::string& path) {
   return MakeContainerSource(std::make_unique<WindowsFile>(handle), positional);
 }
 
-std::unique_ptr<ByteSink> OpenStdout() { return std::make_unique<StdoutSink>(); }
+std::unique_ptr<ByteSink> OpenStdout(StdoutKind) { return std::make_unique<StdoutSink>(); }
 
 bool StdoutIsTerminal() {
   DWORD mode = 0;
   return ::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+}
+
+StdoutKind StdoutKindOf() {
+  const HANDLE handle = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  switch (::GetFileType(handle)) {
+    case FILE_TYPE_DISK:
+      return StdoutKind::kFile;
+    case FILE_TYPE_CHAR:
+      return StdoutIsTerminal() ? StdoutKind::kTerminal : StdoutKind::kDevice;
+    case FILE_TYPE_PIPE:
+      return StdoutKind::kPipe;
+    default:
+      return StdoutKind::kOther;
+  }
 }
 
 // The console shows 0x80-0x9F as characters in every code page but UTF-8.

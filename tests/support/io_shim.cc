@@ -42,9 +42,7 @@ Function Next(const char* name) {
   return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
 }
 
-bool Interrupted(uint64_t every, uint64_t* calls) {
-  return every > 0 && ++*calls % every == 0;
-}
+bool Interrupted(uint64_t every, uint64_t* calls) { return every > 0 && ++*calls % every == 0; }
 
 uint64_t read_calls = 0;
 uint64_t write_calls = 0;

@@ -48,8 +48,8 @@ inline std::string ReferenceReports(const std::string& file, const std::vector<I
     std::snprintf(piece, sizeof piece, "COUNT: %d\nOffset: %08X\n[unknown]: %08X\n",
                   static_cast<int>(k), entry.name_offset, entry.unknown);
     text += piece;
-    std::snprintf(piece, sizeof piece, "strlen: %08X\ndataptr: %08X\ndatalen: %08X\n",
-                  entry.strlen, entry.dataptr, entry.datalen);
+    std::snprintf(piece, sizeof piece, "strlen: %08X\ndataptr: %08X\ndatalen: %08X\n", entry.strlen,
+                  entry.dataptr, entry.datalen);
     text += piece;
     text += "NAME: " + items[k].name + "\ndump:\n";
     text += ReferenceDump(items[k].data, entry.dataptr) + "\n";
