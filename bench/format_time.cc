@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
   std::mt19937_64 random(42);
   for (size_t i = 0; i + 8 <= bytes.size(); i += 8) {
     const uint64_t word = random();
-    for (int k = 0; k < 8; ++k) bytes[i + static_cast<size_t>(k)] = static_cast<char>(word >> (8 * k));
+    for (int k = 0; k < 8; ++k)
+      bytes[i + static_cast<size_t>(k)] = static_cast<char>(word >> (8 * k));
   }
   pelmar::MemorySource source(std::move(bytes));
   for (const pelmar::RowWriter& writer : pelmar::SupportedRowWriters()) {

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "colour.h"
 #include "hex_text.h"
 #include "name_text.h"
 
@@ -29,6 +30,19 @@ char* PutField(char* p, std::string_view label, uint32_t value) {
 }  // namespace
 
 bool EntryReporter::Report(const DirectoryEntry& entry, uint32_t count) {
+  if (colour_) {
+    PutColouredFields(entry, count);
+    const bool name_complete = PutName(entry);
+    out_.Write(sgr::kReset);
+    out_.Write("\n");
+    out_.Write(sgr::kDim);
+    out_.Write("dump:");
+    out_.Write(sgr::kReset);
+    out_.Write("\n");
+    const bool data_complete = dumper_.Dump(source_, entry.dataptr, entry.datalen, out_);
+    out_.Put('\n');
+    return name_complete && data_complete;
+  }
   char* p = PutText(out_.Reserve(kMaxFieldText), "COUNT: ");
   p = std::to_chars(p, p + 11, static_cast<int32_t>(count)).ptr;
   *p++ = '\n';
@@ -48,6 +62,40 @@ bool EntryReporter::Report(const DirectoryEntry& entry, uint32_t count) {
   const bool data_complete = dumper_.Dump(source_, entry.dataptr, entry.datalen, out_);
   out_.Put('\n');
   return name_complete && data_complete;
+}
+
+// The field lines with their labels dimmed, then "NAME: " and the bold that
+// the name is written in.
+void EntryReporter::PutColouredFields(const DirectoryEntry& entry, uint32_t count) {
+  const auto field = [this](std::string_view label, std::string_view value) {
+    out_.Write(sgr::kDim);
+    out_.Write(label);
+    out_.Write(sgr::kReset);
+    out_.Write(" ");
+    out_.Write(value);
+    out_.Write("\n");
+  };
+  char digits[12];
+  const char* end = std::to_chars(digits, digits + sizeof digits, static_cast<int32_t>(count)).ptr;
+  field("COUNT:", std::string_view(digits, static_cast<size_t>(end - digits)));
+  const auto word = [&](std::string_view label, uint32_t value) {
+    char hex[8];
+    PutHex8(hex, value);
+    field(label, std::string_view(hex, 8));
+  };
+  word("Offset:", entry.name_offset);
+  word("[unknown]:", entry.unknown);
+  word("strlen:", entry.strlen);
+  word("dataptr:", entry.dataptr);
+  word("datalen:", entry.datalen);
+  if (entry.datalen2 != entry.datalen) word("datalen2:", entry.datalen2);
+  if (entry.zero1 != 0) word("0:", entry.zero1);
+  if (entry.zero2 != 0) word("0:", entry.zero2);
+  out_.Write(sgr::kDim);
+  out_.Write("NAME:");
+  out_.Write(sgr::kReset);
+  out_.Write(" ");
+  out_.Write(sgr::kBold);
 }
 
 bool EntryReporter::ListName(const DirectoryEntry& entry) {

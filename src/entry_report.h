@@ -15,8 +15,12 @@ namespace pelmar {
 
 class EntryReporter {
  public:
-  EntryReporter(ByteSource& source, Output& out, NameRule names)
-      : source_(source), out_(out), names_(names) {}
+  EntryReporter(ByteSource& source, Output& out, NameRule names, bool colour = false)
+      : source_(source),
+        out_(out),
+        names_(names),
+        colour_(colour),
+        dumper_(FastestRowWriter(), colour) {}
 
   // Prints the report of entry number count. Returns false when its name or
   // data ran past the end of the source.
@@ -28,10 +32,12 @@ class EntryReporter {
 
  private:
   bool PutName(const DirectoryEntry& entry);
+  void PutColouredFields(const DirectoryEntry& entry, uint32_t count);
 
   ByteSource& source_;
   Output& out_;
   NameRule names_;
+  bool colour_;
   NameBuffer name_{};
   HexDumper dumper_;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "colour.h"
 #include "hex_row.h"
 #include "row_writers.h"
 
@@ -28,6 +29,21 @@ void PutRows(const RowWriter& writer, const char* prefix, uint32_t row_offset, c
   }
 }
 
+static_assert(kMaxColouredHex <= Output::kMinCapacity &&
+              kMaxColouredColumn <= Output::kMinCapacity);
+
+// The same rows in colour, one at a time.
+void PutColouredRows(const char* prefix, uint32_t row_offset, const uint8_t* bytes, size_t n,
+                     Output& out) {
+  for (size_t pos = 0; pos < n; pos += kRowBytes) {
+    const size_t length = std::min(kRowBytes, n - pos);
+    out.Commit(
+        PutColouredHex(out.Reserve(kMaxColouredHex), prefix, row_offset, bytes + pos, length));
+    out.Commit(PutColouredColumn(out.Reserve(kMaxColouredColumn), bytes + pos, length));
+    row_offset += static_cast<uint32_t>(kRowBytes);
+  }
+}
+
 }  // namespace
 
 char* FormatRow(char* out, uint32_t dataptr, uint32_t row_offset, const uint8_t* bytes, size_t n) {
@@ -37,8 +53,10 @@ char* FormatRow(char* out, uint32_t dataptr, uint32_t row_offset, const uint8_t*
                         : rows::PutRow(out, prefix, row_offset, bytes, n);
 }
 
-HexDumper::HexDumper(const RowWriter& writer)
-    : writer_(writer), chunk_(std::make_unique_for_overwrite<uint8_t[]>(kChunkSize)) {}
+HexDumper::HexDumper(const RowWriter& writer, bool colour)
+    : writer_(writer),
+      colour_(colour),
+      chunk_(std::make_unique_for_overwrite<uint8_t[]>(kChunkSize)) {}
 
 bool HexDumper::Dump(ByteSource& source, uint32_t dataptr, uint32_t datalen, Output& out) {
   if (static_cast<int32_t>(datalen) < 0) return true;
@@ -49,7 +67,11 @@ bool HexDumper::Dump(ByteSource& source, uint32_t dataptr, uint32_t datalen, Out
   while (done < datalen && out.ok()) {
     const size_t wanted = std::min<size_t>(kChunkSize, datalen - done);
     const size_t got = source.ReadAt(uint64_t{dataptr} + done, chunk_.get(), wanted);
-    PutRows(writer_, prefix, done, chunk_.get(), got, out);
+    if (colour_) {
+      PutColouredRows(prefix, done, chunk_.get(), got, out);
+    } else {
+      PutRows(writer_, prefix, done, chunk_.get(), got, out);
+    }
     done += static_cast<uint32_t>(got);
     if (got < wanted) return false;
   }

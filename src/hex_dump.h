@@ -26,8 +26,9 @@ class HexDumper {
  public:
   static constexpr size_t kChunkSize = size_t{64} * 1024;  // a multiple of kRowBytes
 
-  // Full rows go through writer, the fastest this machine has by default.
-  explicit HexDumper(const RowWriter& writer = FastestRowWriter());
+  // Full rows go through writer, the fastest this machine has by default;
+  // with colour, every row goes through the coloured writer instead.
+  explicit HexDumper(const RowWriter& writer = FastestRowWriter(), bool colour = false);
 
   // Dumps datalen bytes at dataptr; a datalen of 0x80000000 or more, a
   // negative count to the format, dumps nothing. Returns false when the source
@@ -37,6 +38,7 @@ class HexDumper {
 
  private:
   RowWriter writer_;
+  bool colour_;
   std::unique_ptr<uint8_t[]> chunk_;
 };
 

@@ -1,7 +1,9 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <optional>
 
+#include "colour.h"
 #include "output.h"
 #include "platform/platform.h"
 #include "run.h"
@@ -17,9 +19,16 @@ int main(int argc, char** argv) {
     const pelmar::StdoutKind kind = pelmar::platform::StdoutKindOf();
     const std::unique_ptr<pelmar::ByteSink> sink = pelmar::platform::OpenStdout(kind);
     pelmar::Output out(*sink, pelmar::WriteSizeFor(kind));
+    const bool terminal = pelmar::platform::StdoutIsTerminal();
     pelmar::RunOptions options;
-    options.names = pelmar::platform::StdoutIsTerminal() ? pelmar::platform::TerminalNameRule()
-                                                         : pelmar::NameRule::kExact;
+    options.names = terminal ? pelmar::platform::TerminalNameRule() : pelmar::NameRule::kExact;
+    options.colour = pelmar::ColourWanted(terminal, std::getenv("NO_COLOR"),
+                                          std::getenv("CLICOLOR_FORCE"), std::getenv("TERM"));
+    std::optional<pelmar::platform::TerminalColour> terminal_colour;
+    if (options.colour && terminal) {
+      terminal_colour.emplace();
+      options.colour = terminal_colour->enabled();
+    }
     return pelmar::Run(pelmar::platform::Arguments(argc, argv), opener, out, options);
   } catch (const std::exception&) {
     return 1;

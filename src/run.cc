@@ -1,6 +1,7 @@
 #include "run.h"
 
 #include "build_banner.h"
+#include "colour.h"
 #include "command_line.h"
 #include "container/reader.h"
 #include "entry_report.h"
@@ -8,21 +9,34 @@
 namespace pelmar {
 namespace {
 
-constexpr std::string_view kUnexpectedEnd = "pelmar: unexpected end of file\n";
+constexpr std::string_view kUnexpectedEnd = "pelmar: unexpected end of file";
 
 int Finish(Output& out, int status) { return out.Flush() ? status : 1; }
 
-int NoFileName(Output& out) {
-  out.Write(BuildBanner());
-  out.Write(" please specify filename.\n");
+// Writes text and a line end; with colour on, text in the given colour.
+void PutLine(Output& out, const RunOptions& options, std::string_view colour,
+             std::string_view text) {
+  if (options.colour) out.Write(colour);
+  out.Write(text);
+  if (options.colour) out.Write(sgr::kReset);
+  out.Put('\n');
+}
+
+int Fail(Output& out, const RunOptions& options, std::string_view text) {
+  PutLine(out, options, sgr::kRed, text);
   return Finish(out, 1);
+}
+
+int NoFileName(Output& out, const RunOptions& options) {
+  out.Write(BuildBanner());
+  return Fail(out, options, " please specify filename.");
 }
 
 // Walks the directory from offset; returns false when the directory, a name or
 // a data block ran past the end of the source.
 bool Walk(ByteSource& source, uint64_t offset, bool list_mode, const RunOptions& options,
           Output& out) {
-  EntryReporter reporter(source, out, options.names);
+  EntryReporter reporter(source, out, options.names, options.colour);
   DirectoryReader directory(source, offset);
   bool complete = true;
   for (uint32_t count = 0; out.ok(); ++count) {
@@ -41,39 +55,30 @@ bool Walk(ByteSource& source, uint64_t offset, bool list_mode, const RunOptions&
 
 int Run(const std::vector<std::string>& args, SourceOpener& opener, Output& out,
         const RunOptions& options) {
-  if (args.empty()) return NoFileName(out);
-  out.Write("*** Welcome to PELMAR ***\n");
+  if (args.empty()) return NoFileName(out, options);
+  PutLine(out, options, sgr::kBold, "*** Welcome to PELMAR ***");
   const CommandLine line = ParseCommandLine(args);
   for (int i = 0; i < line.list_marks; ++i) out.Write(">>Listmode\n");
-  if (!line.file) return NoFileName(out);
+  if (!line.file) return NoFileName(out, options);
 
   const std::unique_ptr<ByteSource> source = opener.Open(*line.file);
-  if (!source) {
-    out.Write("pelmar: Can't open file ");
-    out.Write(*line.file);
-    out.Put('\n');
-    return Finish(out, 1);
-  }
+  if (!source) return Fail(out, options, "pelmar: Can't open file " + *line.file);
 
   const HeaderResult header = ReadHeader(*source);
   switch (header.status) {
     case HeaderStatus::kBadSignature:
-      out.Write("pelmar: Incorrect sigunature\n");
-      return Finish(out, 1);
+      return Fail(out, options, "pelmar: Incorrect sigunature");
     case HeaderStatus::kBadVersion:
-      out.Write("pelmar: may be version incorrect\n");
-      return Finish(out, 1);
+      return Fail(out, options, "pelmar: may be version incorrect");
     case HeaderStatus::kTruncated:
-      out.Write(kUnexpectedEnd);
-      return Finish(out, 1);
+      return Fail(out, options, kUnexpectedEnd);
     case HeaderStatus::kOk:
       break;
   }
   out.Write("Seeking completed.\n");
 
   if (!Walk(*source, header.header.directory_offset, line.list_mode(), options, out)) {
-    out.Write(kUnexpectedEnd);
-    return Finish(out, 1);
+    return Fail(out, options, kUnexpectedEnd);
   }
   return Finish(out, 0);
 }

@@ -12,6 +12,7 @@ namespace pelmar {
 
 struct RunOptions {
   NameRule names = NameRule::kExact;  // how names reach a terminal
+  bool colour = false;                // colour the dump and the report
 };
 
 // Runs the tool on args (the arguments after the program's name), opening the

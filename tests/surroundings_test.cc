@@ -35,7 +35,7 @@ TEST(Terminal, ControlBytesInNamesAreMaskedOnlyOnATerminal) {
   for (const auto& c : cases) {
     ProcessOptions options;
     options.stdout_pty = c.pty;
-    options.env = {{"LC_ALL", "C"}};
+    options.env = {{"LC_ALL", "C"}, {"NO_COLOR", "1"}};
     const ProcessResult result = RunPelmar(c.args, options);
     EXPECT_EQ(result.status, 0) << c.name;
     EXPECT_NE(result.out.find(c.line), std::string::npos) << c.name << ":\n" << result.out;

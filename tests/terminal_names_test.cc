@@ -99,6 +99,7 @@ TEST(TerminalNames, AreMaskedByTheCharacterSetOfTheLocale) {
     ProcessOptions terminal;
     terminal.stdout_pty = true;
     terminal.env = env;
+    terminal.env.push_back({"NO_COLOR", "1"});  // colour has tests of its own
     const ProcessResult listed = RunPelmar({"-l", file}, terminal);
     EXPECT_EQ(listed.out, std::string(kWelcome) + kListmode + kSeeking + list) << c.what;
     const ProcessResult full = RunPelmar({file}, terminal);

@@ -35,6 +35,24 @@ bool StdoutIsTerminal();
 // What standard output is, which decides how much is written at a time.
 StdoutKind StdoutKindOf();
 
+// Lets the terminal on standard output show colour for as long as it lives:
+// on Windows it turns on the console's virtual-terminal processing and then
+// restores the console's mode; elsewhere terminals need nothing.
+class TerminalColour {
+ public:
+  TerminalColour();
+  ~TerminalColour();
+  TerminalColour(const TerminalColour&) = delete;
+  TerminalColour& operator=(const TerminalColour&) = delete;
+
+  // False when the terminal cannot show colour.
+  bool enabled() const { return enabled_; }
+
+ private:
+  bool enabled_ = false;
+  unsigned long saved_mode_ = 0;
+};
+
 // How names are masked on the terminal: by the character set of the locale
 // that the environment selects (LC_ALL, LC_CTYPE, LANG), or on Windows by the
 // console's output code page. Sets the process's LC_CTYPE from the environment.

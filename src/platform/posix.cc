@@ -123,6 +123,9 @@ StdoutKind StdoutKindOf() {
   return StdoutKind::kOther;
 }
 
+TerminalColour::TerminalColour() : enabled_(true) {}
+TerminalColour::~TerminalColour() = default;
+
 NameRule TerminalNameRule() {
   // A locale the system does not have leaves the C locale, 7-bit ASCII.
   if (std::setlocale(LC_CTYPE, "") == nullptr) return NameRule::kAscii;

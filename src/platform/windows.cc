@@ -153,6 +153,23 @@ StdoutKind StdoutKindOf() {
   }
 }
 
+#ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
+#define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004
+#endif
+
+TerminalColour::TerminalColour() {
+  const HANDLE console = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  if (!::GetConsoleMode(console, &mode)) return;
+  saved_mode_ = mode;
+  enabled_ = (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
+             ::SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+}
+
+TerminalColour::~TerminalColour() {
+  if (enabled_) ::SetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), saved_mode_);
+}
+
 // The console shows 0x80-0x9F as characters in every code page but UTF-8.
 NameRule TerminalNameRule() {
   return ::GetConsoleOutputCP() == CP_UTF8 ? NameRule::kUtf8 : NameRule::kControlsOnly;

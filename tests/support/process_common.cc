@@ -28,7 +28,11 @@ std::string PathUtf8(const std::filesystem::path& path) {
 }  // namespace
 
 ProcessResult RunPelmar(const std::vector<std::string>& args, const ProcessOptions& options) {
-  ProcessResult result = RunProgram(PELMAR_BINARY, args, options);
+  // Colour is off, whatever the caller's environment says, unless a test asks.
+  ProcessOptions plain = options;
+  plain.env.insert(plain.env.begin(),
+                   {{"NO_COLOR", std::nullopt}, {"CLICOLOR_FORCE", std::nullopt}});
+  ProcessResult result = RunProgram(PELMAR_BINARY, args, plain);
   if (!result.line_ends_ok) ADD_FAILURE() << "stdout holds a line end that is not the platform's";
   return result;
 }

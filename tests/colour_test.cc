@@ -1,0 +1,109 @@
+#include "colour.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "hex_dump.h"
+#include "support/reference.h"
+
+namespace pelmar {
+namespace {
+
+TEST(ColourWanted, FollowsTheTerminalAndTheVariables) {
+  const struct {
+    bool terminal;
+    const char *no_color, *force, *term;
+    bool wanted;
+  } cases[] = {
+      {true, nullptr, nullptr, "xterm", true},   {true, nullptr, nullptr, nullptr, true},
+      {true, "1", nullptr, "xterm", false},      {true, "", nullptr, "xterm", true},
+      {true, nullptr, nullptr, "dumb", false},   {false, nullptr, nullptr, "xterm", false},
+      {false, nullptr, "1", "xterm", true},      {false, nullptr, "yes", nullptr, true},
+      {false, "1", "1", "xterm", false},         {false, nullptr, "0", "xterm", false},
+      {false, nullptr, "", "xterm", false},      {true, nullptr, "1", "dumb", true},
+      {false, "", "1", "xterm", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ColourWanted(c.terminal, c.no_color, c.force, c.term), c.wanted)
+        << c.terminal << " NO_COLOR=" << (c.no_color ? c.no_color : "(unset)")
+        << " CLICOLOR_FORCE=" << (c.force ? c.force : "(unset)") << " TERM=" << (c.term ? c.term : "(unset)");
+  }
+}
+
+std::string WithoutSgr(const std::string& text) {
+  return std::regex_replace(text, std::regex("\x1b\\[[0-9;]*m"), "");
+}
+
+// The dump of bytes as a block at 0x40.
+std::string ColouredDump(const std::string& bytes) {
+  MemorySource source(std::string(0x40, 'z') + bytes);
+  StringSink sink;
+  Output out(sink, 1000);
+  HexDumper dumper(FastestRowWriter(), true);
+  dumper.Dump(source, 0x40, static_cast<uint32_t>(bytes.size()), out);
+  out.Flush();
+  return sink.text;
+}
+
+TEST(ColouredDump, EveryByteHasItsClassColourAndTheTextIsThePlainOne) {
+  std::string bytes;
+  for (int value = 0; value < 256; ++value) bytes += static_cast<char>(value);
+  bytes += "tail";  // a short last row
+  const std::string text = ColouredDump(bytes);
+  EXPECT_EQ(WithoutSgr(text), testing::ReferenceDump(bytes, 0x40));
+
+  // Walk each row: the colour in force at each byte's hex digits and at its
+  // column character must be its class's.
+  size_t row_start = 0;
+  for (size_t row = 0; row * 16 < bytes.size(); ++row) {
+    const size_t row_end = text.find('\n', row_start);
+    ASSERT_NE(row_end, std::string::npos);
+    const std::string line = text.substr(row_start, row_end - row_start);
+    EXPECT_EQ(line.substr(line.size() - 4), std::string(sgr::kReset)) << "row " << row;
+    std::string colour;
+    size_t plain_column = 0;  // position in the row without colour
+    for (size_t i = 0; i < line.size();) {
+      if (line[i] == '\x1b') {
+        const size_t end = line.find('m', i);
+        colour = line.substr(i, end + 1 - i);
+        i = end + 1;
+        continue;
+      }
+      const size_t n = std::min<size_t>(16, bytes.size() - row * 16);
+      size_t byte = SIZE_MAX;
+      if (plain_column >= 19 && plain_column < 19 + 3 * n && (plain_column - 19) % 3 != 2) {
+        byte = (plain_column - 19) / 3;
+      } else if (plain_column >= 69 && plain_column < 69 + n) {
+        byte = plain_column - 69;
+      }
+      if (byte != SIZE_MAX) {
+        const auto value = static_cast<uint8_t>(bytes[row * 16 + byte]);
+        EXPECT_EQ(colour, std::string(kClassColour[static_cast<size_t>(ClassOf(value))]))
+            << "byte " << static_cast<int>(value) << " at " << plain_column;
+      }
+      ++plain_column;
+      ++i;
+    }
+    row_start = row_end + 1;
+  }
+}
+
+TEST(ColouredDump, ARunOfOneClassSharesOneSequence) {
+  // Label, one colour for the groups, reset, one colour for the column, reset.
+  const std::string text = ColouredDump(std::string(16, 'A') + std::string(16, '\0') + "A\nB\n");
+  const std::regex sgr("\x1b\\[[0-9;]*m");
+  const auto count = [&](const std::string& line) {
+    return std::distance(std::sregex_iterator(line.begin(), line.end(), sgr), std::sregex_iterator());
+  };
+  const size_t first = text.find('\n');
+  const size_t second = text.find('\n', first + 1);
+  EXPECT_EQ(count(text.substr(0, first)), 5);
+  EXPECT_EQ(count(text.substr(first + 1, second - first - 1)), 5);
+  // A, LF, B, LF: four class changes in each half.
+  EXPECT_EQ(count(text.substr(second + 1)), 1 + 4 + 1 + 4 + 1);
+}
+
+}  // namespace
+}  // namespace pelmar
