@@ -46,17 +46,18 @@ TEST(ColourRun, OnlyOnTerminalsOrWhenForcedAndStrippedItIsThePlainOutput) {
     for (const std::string& target : {file, bad}) {
       ProcessOptions options;
       options.stdout_pty = c.pty;
-      options.env = {{"NO_COLOR", c.no_color}, {"CLICOLOR_FORCE", c.force}, {"TERM", c.term},
-                     {"LC_ALL", "C"}};
+      options.env = {
+          {"NO_COLOR", c.no_color}, {"CLICOLOR_FORCE", c.force}, {"TERM", c.term}, {"LC_ALL", "C"}};
       const ProcessResult result = RunPelmar({target}, options);
       ProcessOptions plain = options;
       plain.env.push_back({"NO_COLOR", "1"});
       const ProcessResult expected = RunPelmar({target}, plain);
       EXPECT_EQ(result.status, expected.status) << c.what;
-      EXPECT_EQ(result.out.find('\x1b') != std::string::npos &&
-                    WithoutSgr(result.out) != result.out,
-                c.coloured)
-          << c.what << "\n" << result.out;
+      EXPECT_EQ(
+          result.out.find('\x1b') != std::string::npos && WithoutSgr(result.out) != result.out,
+          c.coloured)
+          << c.what << "\n"
+          << result.out;
       EXPECT_EQ(WithoutSgr(result.out), expected.out) << c.what;
       if (c.pty && target == file) {  // names are masked with colour or without it
         EXPECT_NE(expected.out.find("NAME: na?[2Jme?\n"), std::string::npos) << c.what;

@@ -17,19 +17,29 @@ TEST(ColourWanted, FollowsTheTerminalAndTheVariables) {
     const char *no_color, *force, *term;
     bool wanted;
   } cases[] = {
-      {true, nullptr, nullptr, "xterm", true},   {true, nullptr, nullptr, nullptr, true},
-      {true, "1", nullptr, "xterm", false},      {true, "", nullptr, "xterm", true},
-      {true, nullptr, nullptr, "dumb", false},   {false, nullptr, nullptr, "xterm", false},
-      {false, nullptr, "1", "xterm", true},      {false, nullptr, "yes", nullptr, true},
-      {false, "1", "1", "xterm", false},         {false, nullptr, "0", "xterm", false},
-      {false, nullptr, "", "xterm", false},      {true, nullptr, "1", "dumb", true},
+      {true, nullptr, nullptr, "xterm", true}, {true, nullptr, nullptr, nullptr, true},
+      {true, "1", nullptr, "xterm", false},    {true, "", nullptr, "xterm", true},
+      {true, nullptr, nullptr, "dumb", false}, {false, nullptr, nullptr, "xterm", false},
+      {false, nullptr, "1", "xterm", true},    {false, nullptr, "yes", nullptr, true},
+      {false, "1", "1", "xterm", false},       {false, nullptr, "0", "xterm", false},
+      {false, nullptr, "", "xterm", false},    {true, nullptr, "1", "dumb", true},
       {false, "", "1", "xterm", true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ColourWanted(c.terminal, c.no_color, c.force, c.term), c.wanted)
         << c.terminal << " NO_COLOR=" << (c.no_color ? c.no_color : "(unset)")
-        << " CLICOLOR_FORCE=" << (c.force ? c.force : "(unset)") << " TERM=" << (c.term ? c.term : "(unset)");
+        << " CLICOLOR_FORCE=" << (c.force ? c.force : "(unset)")
+        << " TERM=" << (c.term ? c.term : "(unset)");
   }
+}
+
+// The colour each byte must have, written out from the classes' definitions.
+std::string ExpectedColour(int value) {
+  if (value == 0x00) return "\x1b[0;90m";                                      // NUL
+  if (value >= 0x21 && value <= 0x7E) return "\x1b[0;36m";                     // printable ASCII
+  if (value == 0x20 || (value >= 0x09 && value <= 0x0D)) return "\x1b[0;32m";  // whitespace
+  if (value < 0x80) return "\x1b[0;35m";  // other ASCII controls
+  return "\x1b[0;33m";                    // non-ASCII
 }
 
 std::string WithoutSgr(const std::string& text) {
@@ -80,7 +90,7 @@ TEST(ColouredDump, EveryByteHasItsClassColourAndTheTextIsThePlainOne) {
       }
       if (byte != SIZE_MAX) {
         const auto value = static_cast<uint8_t>(bytes[row * 16 + byte]);
-        EXPECT_EQ(colour, std::string(kClassColour[static_cast<size_t>(ClassOf(value))]))
+        EXPECT_EQ(colour, ExpectedColour(value))
             << "byte " << static_cast<int>(value) << " at " << plain_column;
       }
       ++plain_column;
@@ -95,7 +105,8 @@ TEST(ColouredDump, ARunOfOneClassSharesOneSequence) {
   const std::string text = ColouredDump(std::string(16, 'A') + std::string(16, '\0') + "A\nB\n");
   const std::regex sgr("\x1b\\[[0-9;]*m");
   const auto count = [&](const std::string& line) {
-    return std::distance(std::sregex_iterator(line.begin(), line.end(), sgr), std::sregex_iterator());
+    return std::distance(std::sregex_iterator(line.begin(), line.end(), sgr),
+                         std::sregex_iterator());
   };
   const size_t first = text.find('\n');
   const size_t second = text.find('\n', first + 1);
