@@ -44,12 +44,19 @@ declare -A commands=(
   [pelmar_a_file]="$pelmar $a >$work/out"
   [plain_file]="$plain $work/pattern $total 1048576 >$work/out"
   [xxd_a_pipe]="xxd -g1 $a | cat >/dev/null"
+  [pelmar_a_colour]="CLICOLOR_FORCE=1 $pelmar $a >/dev/null"
+  [pelmar_a_colour_pipe]="CLICOLOR_FORCE=1 $pelmar $a | cat >/dev/null"
   [pelmar_a4]="$pelmar $a4 >/dev/null"
   [pelmar_list_b4]="$pelmar -l $b4 >/dev/null"
   [pelmar_b4]="$pelmar $b4 >/dev/null"
 )
 order=(pelmar_a xxd_a cat_a pelmar_list_b xxd_b pelmar_b pelmar_a_file plain_file xxd_a_pipe
-       pelmar_a4 pelmar_list_b4 pelmar_b4)
+       pelmar_a_colour pelmar_a_colour_pipe pelmar_a4 pelmar_list_b4 pelmar_b4)
+# xxd colours its dump with -R where it is new enough to have it.
+if xxd -R always -l 1 "$a" >/dev/null 2>&1; then
+  commands[xxd_a_colour]="xxd -g1 -R always $a >/dev/null"
+  order+=(xxd_a_colour)
+fi
 for reader in cat wc grep; do
   for place in "${placements[@]}"; do
     w=${place_writer[$place]} r=${place_reader[$place]}
@@ -121,6 +128,13 @@ for reader in cat wc grep; do
       "$(ratio "${time[pelmar_${reader}_$place]}" "$best")" "$best" "$best_size"
   done
 done
+echo "coloured dump of (a):        ${time[pelmar_a_colour]} s into /dev/null, $(ratio "${time[pelmar_a_colour]}" "${time[pelmar_a]}")x the plain dump;" \
+  "${time[pelmar_a_colour_pipe]} s into cat, $(ratio "${time[pelmar_a_colour_pipe]}" "${time[pelmar_cat_unpinned]}")x the plain dump"
+if [ -n "${time[xxd_a_colour]:-}" ]; then
+  echo "coloured dump of (a):        $(ratio "${time[xxd_a_colour]}" "${time[pelmar_a_colour]}")x faster than xxd -g1 -R always"
+else
+  echo "coloured dump of (a):        this xxd has no -R, so no coloured comparison"
+fi
 echo "list of (b):                 $(ratio "${time[xxd_b]}" "${time[pelmar_list_b]}")x faster than xxd -g1 (b)"
 echo "full report of (b):          $(ratio "${time[xxd_b]}" "${time[pelmar_b]}")x faster than xxd -g1 (b)"
 echo "4x input, dump of (a):       $(ratio "${time[pelmar_a4]}" "${time[pelmar_a]}")x the time"
