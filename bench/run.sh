@@ -18,6 +18,11 @@ mkdir "$work/x1" "$work/x4"
 "$bin/bench/make_inputs" "$work/x1" 1
 "$bin/bench/make_inputs" "$work/x4" 4
 a=$work/x1/a.ctr b=$work/x1/b.ctr a4=$work/x4/a.ctr b4=$work/x4/b.ctr
+# Output files go to memory where there is a tmpfs, so that the disk's
+# writeback does not decide the figure; BENCH_FILE_DIR chooses another place.
+files=${BENCH_FILE_DIR:-$([ -d /dev/shm ] && echo /dev/shm || echo "$work")}
+outfile=$files/pelmar-bench-out.$$
+trap 'rm -rf "$work" "$outfile"' EXIT
 
 # The plain writer writes as many bytes as the dump of (a), cycling through
 # the dump's first MiB of whole rows.
@@ -41,8 +46,8 @@ declare -A commands=(
   [pelmar_list_b]="$pelmar -l $b >/dev/null"
   [xxd_b]="xxd -g1 $b >/dev/null"
   [pelmar_b]="$pelmar $b >/dev/null"
-  [pelmar_a_file]="$pelmar $a >$work/out"
-  [plain_file]="$plain $work/pattern $total 1048576 >$work/out"
+  [pelmar_a_file]="$pelmar $a >$outfile"
+  [plain_file]="$plain $work/pattern $total 1048576 >$outfile"
   [xxd_a_pipe]="xxd -g1 $a | cat >/dev/null"
   [pelmar_a_colour]="CLICOLOR_FORCE=1 $pelmar $a >/dev/null"
   [pelmar_a_colour_pipe]="CLICOLOR_FORCE=1 $pelmar $a | cat >/dev/null"
@@ -99,6 +104,7 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 sum() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", a + b }'; }
 
 echo "medians of $runs runs; (a) one 256 MiB item, $total bytes of dump; (b) 1,000,000 items"
+echo "output files in $files"
 echo "placements: together = both on CPU $one, apart = CPUs $one and $other, unpinned = the scheduler's choice"
 echo
 echo "in-memory formatting of 256 MiB, each row writer (seconds, MB/s of input):"
