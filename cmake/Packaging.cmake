@@ -7,9 +7,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR
 # The Debian layout: the manual page and the changelogs compressed with
 # gzip -9n (no name or time stamp, so the package is reproducible), the
 # licence as a machine-readable doc/<package>/copyright, and a binary without
-# the compiler's .comment section. A plain install keeps the roff file and
+# the compiler's .comment section (src/CMakeLists.txt). A plain install keeps the roff file and
 # the licence as it is.
-option(PELMAR_DEBIAN_LAYOUT "Install the files as a Debian package lays them out" OFF)
 set(PELMAR_DEBIAN_REVISION 1)
 set(PELMAR_DEBIAN_VERSION ${PROJECT_VERSION}-${PELMAR_DEBIAN_REVISION})
 set(man_page ${PROJECT_SOURCE_DIR}/doc/pelmar.1)
@@ -35,10 +34,8 @@ if(PELMAR_DEBIAN_LAYOUT)
   install(FILES ${PROJECT_BINARY_DIR}/changelog.gz ${PROJECT_BINARY_DIR}/changelog.Debian.gz
                 ${PROJECT_SOURCE_DIR}/packaging/debian/copyright
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
-  find_program(OBJCOPY_PROGRAM NAMES ${CMAKE_OBJCOPY} objcopy REQUIRED)
-  add_custom_command(TARGET pelmar POST_BUILD
-                     COMMAND ${OBJCOPY_PROGRAM} --remove-section=.comment $<TARGET_FILE:pelmar>
-                     VERBATIM)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME pelmar)
 else()
   install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
