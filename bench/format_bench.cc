@@ -34,7 +34,7 @@ void BM_FullRows(benchmark::State& state, pelmar::RowWriter writer) {
         text.data(), prefix, 0, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size() / 16));
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
 }
 
 // The dump loop through the output buffer into a sink that drops everything.

@@ -41,7 +41,7 @@ StdoutKind StdoutKindOf();
 class TerminalColour {
  public:
   TerminalColour();
-  ~TerminalColour();
+  ~TerminalColour();  // NOLINT(performance-trivially-destructible): not on Windows
   TerminalColour(const TerminalColour&) = delete;
   TerminalColour& operator=(const TerminalColour&) = delete;
 
@@ -50,7 +50,7 @@ class TerminalColour {
 
  private:
   bool enabled_ = false;
-  unsigned long saved_mode_ = 0;
+  [[maybe_unused]] unsigned long saved_mode_ = 0;  // the console's mode before (Windows)
 };
 
 // How names are masked on the terminal: by the character set of the locale
