@@ -2,18 +2,39 @@
 // unless forced, and with every SGR sequence removed, the plain output.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <regex>
 #include <string>
 
 #include "support/container_writer.h"
+#include "support/messages.h"
 #include "support/process.h"
+#include "support/reference.h"
 
 namespace pelmar::testing {
 namespace {
 
 const std::regex sgr("\x1b\\[[0-9;]*m");
 
-std::string WithoutSgr(const std::string& text) { return std::regex_replace(text, sgr, ""); }
+// Every "ESC [ parameters m" removed; a loop, for outputs of many megabytes.
+std::string WithoutSgr(const std::string& text) {
+  std::string plain;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\x1b' && i + 1 < text.size() && text[i + 1] == '[') {
+      size_t end = i + 2;
+      while (end < text.size() &&
+             (std::isdigit(static_cast<unsigned char>(text[end])) != 0 || text[end] == ';')) {
+        ++end;
+      }
+      if (end < text.size() && text[end] == 'm') {
+        i = end;
+        continue;
+      }
+    }
+    plain += text[i];
+  }
+  return plain;
+}
 
 TEST(ColourRun, OnlyOnTerminalsOrWhenForcedAndStrippedItIsThePlainOutput) {
   TempDir dir;
@@ -75,6 +96,46 @@ TEST(ColourRun, OnlyOnTerminalsOrWhenForcedAndStrippedItIsThePlainOutput) {
           EXPECT_EQ(last, "\x1b[0m") << c.what << ": " << line;
         }
       }
+    }
+  }
+}
+
+TEST(ColourRun, IntoAFileAColourAtEveryByteMeetsTheBufferEndAnywhere) {
+  TempDir dir;
+  // NUL and 'A' in turn: a new colour before every byte, the longest rows;
+  // coloured, far more than one write buffer of a file.
+  std::string data;
+  for (size_t k = 0; k < 4096 + 7; ++k) data += k % 2 == 0 ? '\0' : 'A';
+  const std::string sink = dir.path() + "/out.txt";
+  // Each name length moves the dump one byte further into the buffer; the
+  // optional field lines move it by their length, so that together the two
+  // layouts put the buffer's end at every place of a row.
+  for (const bool all_fields : {false, true}) {
+    for (size_t length = 0; length <= 255; ++length) {
+      const std::vector<Item> items = {{std::string(length, 'n'), data}};
+      std::string bytes = BuildContainer(items);
+      std::string expected = std::string(kWelcome) + kSeeking + ReferenceReports(bytes, items);
+      if (all_fields) {
+        DirectoryEntry entry = EntryAt(bytes, 0);
+        entry.datalen2 = 0xAB;
+        entry.zero1 = 0xCD;
+        entry.zero2 = 0xEF;
+        PutEntry(bytes, 0, entry);
+        const size_t after = expected.find('\n', expected.find("datalen: ")) + 1;
+        expected.insert(after, "datalen2: 000000AB\n0: 000000CD\n0: 000000EF\n");
+      }
+      const std::string where = std::to_string(length) + (all_fields ? ", all fields" : "");
+      ProcessOptions options;
+      options.stdout_path = sink;
+      options.env = {{"CLICOLOR_FORCE", "1"}, {"NO_COLOR", std::nullopt}};
+      const ProcessResult result = RunPelmar({dir.Write("c.ctr", bytes)}, options);
+      ASSERT_EQ(result.status, 0) << where;
+      ASSERT_EQ(result.signal, 0) << where;
+      bool line_ends_ok = true;
+      const std::string out = FromPlatformLineEnds(ReadFileBytes(sink), &line_ends_ok);
+      ASSERT_TRUE(line_ends_ok) << where;
+      ASSERT_GT(out.size(), size_t{64} * 1024) << where;
+      ASSERT_EQ(WithoutSgr(out), expected) << where;
     }
   }
 }

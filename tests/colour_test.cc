@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 
@@ -114,6 +115,44 @@ TEST(ColouredDump, ARunOfOneClassSharesOneSequence) {
   EXPECT_EQ(count(text.substr(first + 1, second - first - 1)), 5);
   // A, LF, B, LF: four class changes in each half.
   EXPECT_EQ(count(text.substr(second + 1)), 1 + 4 + 1 + 4 + 1);
+}
+
+// Takes everything and keeps the largest write: a buffer formatted past its
+// end hands over more than it holds.
+class LargestWriteSink final : public ByteSink {
+ public:
+  bool Write(const char* data, size_t n) override {
+    text.append(data, n);
+    largest = std::max(largest, n);
+    return true;
+  }
+  std::string text;
+  size_t largest = 0;
+};
+
+TEST(ColouredDump, RowsWithAColourAtEveryByteMeetTheBufferEndAnywhere) {
+  // NUL and 'A' in turn: a new colour before every byte, the longest rows,
+  // and a short last row.
+  std::string bytes;
+  for (size_t k = 0; k < 24 * 16 + 7; ++k) bytes += k % 2 == 0 ? '\0' : 'A';
+  MemorySource source(std::string(0x40, 'z') + bytes);
+  const auto dump = [&](ByteSink& sink, size_t capacity) {
+    Output out(sink, capacity);
+    HexDumper dumper(FastestRowWriter(), true);
+    EXPECT_TRUE(dumper.Dump(source, 0x40, static_cast<uint32_t>(bytes.size()), out));
+    EXPECT_TRUE(out.Flush());
+  };
+  StringSink whole;
+  dump(whole, size_t{1} << 20);  // one buffer for all of it
+  ASSERT_EQ(WithoutSgr(whole.text), testing::ReferenceDump(bytes, 0x40));
+  // Capacities over more than a full row's length put the buffer's end at
+  // every place in a row, in both of its halves.
+  for (size_t capacity = Output::kMinCapacity; capacity < Output::kMinCapacity + 512; ++capacity) {
+    LargestWriteSink sink;
+    dump(sink, capacity);
+    EXPECT_LE(sink.largest, capacity) << capacity;
+    ASSERT_EQ(sink.text, whole.text) << "capacity " << capacity;
+  }
 }
 
 }  // namespace
