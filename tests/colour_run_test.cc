@@ -5,6 +5,7 @@
 #include <cctype>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "support/container_writer.h"
 #include "support/messages.h"
@@ -137,6 +138,188 @@ TEST(ColourRun, IntoAFileAColourAtEveryByteMeetsTheBufferEndAnywhere) {
       ASSERT_GT(out.size(), size_t{64} * 1024) << where;
       ASSERT_EQ(WithoutSgr(out), expected) << where;
     }
+  }
+}
+
+// What a terminal makes of SGR sequences, as ECMA-48 defines the parameters
+// the 16 basic colours need.
+struct Look {
+  bool bold = false;
+  bool dim = false;
+  int foreground = 39;  // 30-37 and 90-97, or 39 for the default
+  bool red() const { return foreground == 31 || foreground == 91; }
+  bool plain() const { return !bold && !dim && foreground == 39; }
+};
+
+// The text without SGR sequences and the look of each of its characters; a
+// parameter outside the basic set fails the test.
+struct Rendered {
+  std::string text;
+  std::vector<Look> looks;
+};
+
+Rendered Render(const std::string& out) {
+  Rendered shown;
+  Look look;
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (out[i] == '\x1b' && i + 1 < out.size() && out[i + 1] == '[') {
+      const size_t end = out.find_first_not_of("0123456789;", i + 2);
+      if (end != std::string::npos && out[end] == 'm') {
+        std::string params = out.substr(i + 2, end - i - 2) + ";";
+        for (size_t at = 0, next; (next = params.find(';', at)) != std::string::npos;
+             at = next + 1) {
+          const int p = next == at ? 0 : std::stoi(params.substr(at, next - at));
+          if (p == 0) {
+            look = Look{};
+          } else if (p == 1) {
+            look.bold = true;
+          } else if (p == 2) {
+            look.dim = true;
+          } else if (p == 22) {
+            look.bold = look.dim = false;
+          } else if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97) || p == 39) {
+            look.foreground = p;
+          } else {
+            ADD_FAILURE() << "SGR parameter " << p << " is none of the basic ones";
+          }
+        }
+        i = end;
+        continue;
+      }
+    }
+    shown.text += out[i];
+    shown.looks.push_back(look);
+  }
+  return shown;
+}
+
+// Checks the README's promises on each line: the banner and names bold, row
+// and field labels dimmed (and their values not), failure lines red, and no
+// colour left on at any line end.
+void ExpectColourWhereTheReadmeSaysIt(const std::string& out, const std::string& where) {
+  const Rendered shown = Render(out);
+  const std::regex row_label("[0-9A-F]{8}\\+[0-9A-F]{8}:");
+  const std::regex field("(COUNT|Offset|\\[unknown\\]|strlen|dataptr|datalen|datalen2|0): .*");
+  const auto all = [&](size_t from, size_t to, bool (*has)(const Look&)) {
+    for (size_t i = from; i < to; ++i) {
+      if (!has(shown.looks[i])) return false;
+    }
+    return true;
+  };
+  size_t start = 0;
+  for (size_t end = shown.text.find('\n'); end != std::string::npos;
+       start = end + 1, end = shown.text.find('\n', start)) {
+    const std::string line = shown.text.substr(start, end - start);
+    const std::string at = where + ": \"" + line + "\"";
+    EXPECT_TRUE(shown.looks[end].plain()) << at << ": colour still on at the line end";
+    if (line == "*** Welcome to PELMAR ***") {
+      EXPECT_TRUE(all(start, end, [](const Look& l) { return l.bold; })) << at;
+    } else if (line.rfind("pelmar: ", 0) == 0) {
+      EXPECT_TRUE(all(start, end, [](const Look& l) { return l.red(); })) << at;
+    } else if (line.rfind("NAME: ", 0) == 0) {
+      EXPECT_TRUE(all(start, start + 5, [](const Look& l) { return l.dim; })) << at;
+      EXPECT_TRUE(all(start + 6, end, [](const Look& l) { return l.bold && !l.dim; })) << at;
+    } else if (line == "dump:") {
+      EXPECT_TRUE(all(start, end, [](const Look& l) { return l.dim; })) << at;
+    } else if (std::regex_match(line, field)) {
+      const size_t colon = line.find(": ");
+      EXPECT_TRUE(all(start, start + colon + 1, [](const Look& l) { return l.dim; })) << at;
+      EXPECT_TRUE(all(start + colon + 2, end, [](const Look& l) { return l.plain(); })) << at;
+    } else if (line.size() >= 18 && std::regex_match(line.substr(0, 18), row_label)) {
+      EXPECT_TRUE(all(start, start + 18, [](const Look& l) { return l.dim; })) << at;
+      EXPECT_FALSE(shown.looks[start + 19].dim) << at << ": the hex groups are dimmed";
+    }
+  }
+}
+
+TEST(ColourRun, DamagedFilesAndEveryFieldLineKeepTheStatusTextAndTheReadmesColours) {
+  TempDir dir;
+  const std::vector<Item> items = {{"first", "\x01\x02 abc\x80\xff"}, {"second", "xyz"}};
+  const std::string good = BuildContainer(items);
+  const auto changed = [&](size_t k, auto change) {
+    std::string bytes = good;
+    DirectoryEntry entry = EntryAt(bytes, k);
+    change(entry, bytes.size());
+    PutEntry(bytes, k, entry);
+    return bytes;
+  };
+  const struct {
+    const char* name;
+    std::string bytes;
+    int status;
+    const char* failure;        // the plain output's last line
+    bool list_reads_it = true;  // list mode reads no data
+  } cases[] = {
+      {"every field line",
+       changed(0,
+               [](DirectoryEntry& e, size_t) {
+                 e.datalen2 = e.datalen + 1;
+                 e.zero1 = 0x11;
+                 e.zero2 = 0x22;
+               }),
+       0, nullptr},
+      {"a name past the end",
+       changed(1,
+               [](DirectoryEntry& e, size_t size) {
+                 e.name_offset = static_cast<uint32_t>(size - 2);
+                 e.strlen = 10;
+               }),
+       1, kUnexpectedEnd},
+      {"a name past the end, not the last entry",
+       changed(0,
+               [](DirectoryEntry& e, size_t size) {
+                 e.name_offset = static_cast<uint32_t>(size - 2);
+                 e.strlen = 10;
+               }),
+       1, kUnexpectedEnd},
+      {"data past the end", changed(1, [](DirectoryEntry& e, size_t) { e.datalen = 40; }), 1,
+       kUnexpectedEnd, false},
+      {"a cut directory", good.substr(0, EntryOffset(1) + 10), 1, kUnexpectedEnd},
+      {"a bad signature", "not a container", 1, kBadSignature},
+      {"a bad version", HeaderBytes(kSignature, 7), 1, kBadVersion},
+  };
+  for (const auto& c : cases) {
+    const std::string file = dir.Write("c.ctr", c.bytes);
+    for (const bool list_mode : {false, true}) {
+      const std::vector<std::string> args =
+          list_mode ? std::vector<std::string>{"-l", file} : std::vector<std::string>{file};
+      const std::string where = std::string(c.name) + (list_mode ? " -l" : "");
+      ProcessOptions coloured;
+      coloured.env = {{"CLICOLOR_FORCE", "1"}};
+      ProcessOptions plain;
+      plain.env = {{"CLICOLOR_FORCE", "1"}, {"NO_COLOR", "1"}};
+      const ProcessResult result = RunPelmar(args, coloured);
+      const ProcessResult expected = RunPelmar(args, plain);
+      const bool read = !list_mode || c.list_reads_it;
+      EXPECT_EQ(expected.status, read ? c.status : 0) << where;
+      if (c.failure != nullptr && read) {
+        EXPECT_TRUE(expected.out.ends_with(c.failure)) << where << ":\n" << expected.out;
+      } else if (!list_mode) {
+        EXPECT_NE(expected.out.find("datalen2: "), std::string::npos) << where;
+        EXPECT_NE(expected.out.find("\n0: 00000011\n0: 00000022\n"), std::string::npos) << where;
+      }
+      EXPECT_EQ(result.status, expected.status) << where;
+      EXPECT_NE(result.out, expected.out) << where << ": no colour";
+      EXPECT_EQ(WithoutSgr(result.out), expected.out) << where;
+      ExpectColourWhereTheReadmeSaysIt(result.out, where);
+    }
+  }
+  // The missing file, and no file at all.
+  ProcessOptions coloured;
+  coloured.env = {{"CLICOLOR_FORCE", "1"}};
+  const ProcessResult missing = RunPelmar({dir.path() + "/missing.ctr"}, coloured);
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_TRUE(
+      WithoutSgr(missing.out).ends_with("pelmar: Can't open file " + dir.path() + "/missing.ctr\n"))
+      << missing.out;
+  ExpectColourWhereTheReadmeSaysIt(missing.out, "a missing file");
+  const ProcessResult none = RunPelmar({}, coloured);
+  EXPECT_EQ(none.status, 1);
+  const Rendered shown = Render(none.out);
+  const size_t please = shown.text.find(kPleaseSpecify);
+  ASSERT_NE(please, std::string::npos) << none.out;
+  for (size_t i = please; i + 1 < shown.text.size(); ++i) {
+    EXPECT_TRUE(shown.looks[i].red()) << "\"" << shown.text << "\" at " << i;
   }
 }
 
