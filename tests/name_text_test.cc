@@ -53,6 +53,11 @@ TEST(NameRuleForCodeset, KnowsUtf8AndAsciiByAnySpelling) {
       {"US-ASCII", NameRule::kAscii},
       {"ISO-8859-1", NameRule::kSingleByte},
       {"KOI8-R", NameRule::kSingleByte},
+      {"Utf_8", NameRule::kUtf8},
+      {"us-ascii", NameRule::kAscii},
+      {"ansi_x3.4-1968", NameRule::kAscii},
+      {"Ascii", NameRule::kAscii},
+      {"646", NameRule::kAscii},
   };
   for (const auto& c : cases) EXPECT_EQ(NameRuleForCodeset(c.codeset), c.rule) << c.codeset;
 }
