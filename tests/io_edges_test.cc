@@ -3,6 +3,9 @@
 // input, 64 KiB boundaries, a closed stdin and a tight memory limit.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -312,6 +315,66 @@ TEST(MemoryLimit, RunsCompleteExactlyOrFailQuietly) {
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.out, std::string(kWelcome) + kListmode + kSeeking + kUnexpectedEnd);
+}
+
+TEST(MemoryLimit, ARegularFileLargerThanTheLimitIsReadInPlace) {
+  if (!HasAddressSpaceLimit()) {
+    GTEST_SKIP() << "an emulator or a sanitizer runtime cannot start under a memory limit";
+  }
+  TempDir dir;
+  // 96 MiB, holes but for the header, the directory, two names and the data
+  // at the end: held in memory it could not fit under half its size.
+  constexpr uint64_t kSize = uint64_t{96} << 20;
+  const std::string path = dir.path() + "/large.ctr";
+  std::ofstream(path, std::ios::binary).close();
+  std::error_code error;
+  std::filesystem::resize_file(path, kSize, error);
+  if (error) GTEST_SKIP() << "cannot make a file of " << kSize << " bytes: " << error.message();
+  const std::string data = RandomBytes(40, 9);
+  DirectoryEntry last;  // its name and data end the file
+  last.name_offset = static_cast<uint32_t>(kSize - 64);
+  last.strlen = 4;
+  last.dataptr = static_cast<uint32_t>(kSize - data.size());
+  last.datalen = last.datalen2 = static_cast<uint32_t>(data.size());
+  DirectoryEntry early;
+  early.name_offset = last.name_offset + 4;
+  early.strlen = 5;
+  early.dataptr = 0;
+  early.datalen = early.datalen2 = 12;
+  const std::string head = HeaderBytes(kSignature, kVersion, 12) + EntryBytes(last) +
+                           EntryBytes(early) + EntryBytes(DirectoryEntry{});
+  {
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    file.write(head.data(), static_cast<std::streamsize>(head.size()));
+    file.seekp(static_cast<std::streamoff>(last.name_offset));
+    file.write("lastfirst", 9);
+    file.seekp(static_cast<std::streamoff>(last.dataptr));
+    file.write(data.data(), static_cast<std::streamsize>(data.size()));
+    ASSERT_TRUE(file.good());
+  }
+  std::string report = std::string(kWelcome) + kSeeking;
+  const auto add_report = [&](int count, const DirectoryEntry& entry, const char* name,
+                              const std::string& bytes) {
+    char piece[160];
+    std::snprintf(piece, sizeof piece,
+                  "COUNT: %d\nOffset: %08X\n[unknown]: 00000000\nstrlen: %08X\n"
+                  "dataptr: %08X\ndatalen: %08X\nNAME: %s\ndump:\n",
+                  count, entry.name_offset, entry.strlen, entry.dataptr, entry.datalen, name);
+    report += piece + ReferenceDump(bytes, entry.dataptr) + "\n";
+  };
+  add_report(0, last, "last", data);
+  add_report(1, early, "first", head.substr(0, 12));
+  ProcessOptions options;
+  options.address_space_limit = kSize / 2;
+  const ProcessResult list = RunPelmar({"-l", path}, options);
+  EXPECT_EQ(list.status, 0);
+  EXPECT_EQ(list.signal, 0);
+  EXPECT_EQ(list.out, std::string(kWelcome) + kListmode + kSeeking + "last\nfirst\n");
+  const ProcessResult full = RunPelmar({path}, options);
+  EXPECT_EQ(full.status, 0);
+  EXPECT_EQ(full.signal, 0);
+  EXPECT_EQ(full.out, report);
+  EXPECT_EQ(full.err, "");
 }
 
 }  // namespace
