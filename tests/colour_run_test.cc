@@ -193,15 +193,34 @@ Rendered Render(const std::string& out) {
   return shown;
 }
 
-// Checks the README's promises on each line: the banner and names bold, row
-// and field labels dimmed (and their values not), failure lines red, and no
+// The README's promises, line by line: the banner and names bold, row and
+// field labels dimmed (and what follows them not), failure lines red; and no
 // colour left on at any line end.
 void ExpectColourWhereTheReadmeSaysIt(const std::string& out, const std::string& where) {
+  using Has = bool (*)(const Look&);
+  const Has bold = [](const Look& l) { return l.bold && !l.dim; };
+  const Has dim = [](const Look& l) { return l.dim; };
+  const Has red = [](const Look& l) { return l.red(); };
+  const Has plain = [](const Look& l) { return l.plain(); };
+  const Has not_dim = [](const Look& l) { return !l.dim; };
+  const Has any = [](const Look&) { return true; };
+  const struct {
+    const char* what;
+    std::regex line;  // the first group is the label, the second what follows it
+    Has label, rest;
+  } kinds[] = {
+      {"the banner", std::regex(R"((\*\*\* Welcome to PELMAR \*\*\*)())"), bold, any},
+      {"a failure line", std::regex("(pelmar: .*)()"), red, any},
+      {"a field line",
+       std::regex(R"((COUNT:|Offset:|\[unknown\]:|strlen:|dataptr:|datalen:|datalen2:|0:) (.*))"),
+       dim, plain},
+      {"the name line", std::regex("(NAME:) (.*)"), dim, bold},
+      {"the dump line", std::regex("(dump:)()"), dim, any},
+      {"a row", std::regex(R"(([0-9A-F]{8}\+[0-9A-F]{8}:) (.*))"), dim, not_dim},
+  };
   const Rendered shown = Render(out);
-  const std::regex row_label("[0-9A-F]{8}\\+[0-9A-F]{8}:");
-  const std::regex field("(COUNT|Offset|\\[unknown\\]|strlen|dataptr|datalen|datalen2|0): .*");
-  const auto all = [&](size_t from, size_t to, bool (*has)(const Look&)) {
-    for (size_t i = from; i < to; ++i) {
+  const auto all = [&](size_t from, size_t n, Has has) {
+    for (size_t i = from; i < from + n; ++i) {
       if (!has(shown.looks[i])) return false;
     }
     return true;
@@ -212,22 +231,18 @@ void ExpectColourWhereTheReadmeSaysIt(const std::string& out, const std::string&
     const std::string line = shown.text.substr(start, end - start);
     const std::string at = where + ": \"" + line + "\"";
     EXPECT_TRUE(shown.looks[end].plain()) << at << ": colour still on at the line end";
-    if (line == "*** Welcome to PELMAR ***") {
-      EXPECT_TRUE(all(start, end, [](const Look& l) { return l.bold; })) << at;
-    } else if (line.rfind("pelmar: ", 0) == 0) {
-      EXPECT_TRUE(all(start, end, [](const Look& l) { return l.red(); })) << at;
-    } else if (line.rfind("NAME: ", 0) == 0) {
-      EXPECT_TRUE(all(start, start + 5, [](const Look& l) { return l.dim; })) << at;
-      EXPECT_TRUE(all(start + 6, end, [](const Look& l) { return l.bold && !l.dim; })) << at;
-    } else if (line == "dump:") {
-      EXPECT_TRUE(all(start, end, [](const Look& l) { return l.dim; })) << at;
-    } else if (std::regex_match(line, field)) {
-      const size_t colon = line.find(": ");
-      EXPECT_TRUE(all(start, start + colon + 1, [](const Look& l) { return l.dim; })) << at;
-      EXPECT_TRUE(all(start + colon + 2, end, [](const Look& l) { return l.plain(); })) << at;
-    } else if (line.size() >= 18 && std::regex_match(line.substr(0, 18), row_label)) {
-      EXPECT_TRUE(all(start, start + 18, [](const Look& l) { return l.dim; })) << at;
-      EXPECT_FALSE(shown.looks[start + 19].dim) << at << ": the hex groups are dimmed";
+    for (const auto& kind : kinds) {
+      std::smatch match;
+      if (!std::regex_match(line, match, kind.line)) continue;
+      const auto part = [&](int k) {
+        return std::pair{start + static_cast<size_t>(match.position(k)),
+                         static_cast<size_t>(match.length(k))};
+      };
+      const auto [label, label_length] = part(1);
+      const auto [rest, rest_length] = part(2);
+      EXPECT_TRUE(all(label, label_length, kind.label)) << at << ": " << kind.what << "'s label";
+      EXPECT_TRUE(all(rest, rest_length, kind.rest)) << at << ": after " << kind.what << "'s label";
+      break;
     }
   }
 }
