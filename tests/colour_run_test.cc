@@ -234,7 +234,7 @@ void ExpectColourWhereTheReadmeSaysIt(const std::string& out, const std::string&
     for (const auto& kind : kinds) {
       std::smatch match;
       if (!std::regex_match(line, match, kind.line)) continue;
-      const auto part = [&](int k) {
+      const auto part = [&](size_t k) {
         return std::pair{start + static_cast<size_t>(match.position(k)),
                          static_cast<size_t>(match.length(k))};
       };
