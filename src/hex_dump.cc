@@ -46,13 +46,6 @@ void PutColouredRows(const char* prefix, uint32_t row_offset, const uint8_t* byt
 
 }  // namespace
 
-char* FormatRow(char* out, uint32_t dataptr, uint32_t row_offset, const uint8_t* bytes, size_t n) {
-  char prefix[9];
-  rows::MakePrefix(prefix, dataptr);
-  return n == kRowBytes ? FastestRowWriter().write(out, prefix, row_offset, bytes, 1)
-                        : rows::PutRow(out, prefix, row_offset, bytes, n);
-}
-
 HexDumper::HexDumper(const RowWriter& writer, bool colour)
     : writer_(writer),
       colour_(colour),

@@ -17,10 +17,6 @@ inline constexpr size_t kRowBytes = 16;
 inline constexpr size_t kMaxRowText = 86;
 static_assert(kMaxRowText <= Output::kMinCapacity);
 
-// Writes the row of n (1..16) bytes at row_offset of the data at dataptr and
-// returns the end; writes at most kMaxRowText characters.
-char* FormatRow(char* out, uint32_t dataptr, uint32_t row_offset, const uint8_t* bytes, size_t n);
-
 // Streams data blocks of any length through one fixed chunk.
 class HexDumper {
  public:
