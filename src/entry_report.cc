@@ -2,18 +2,26 @@
 
 #include <charconv>
 #include <cstring>
+#include <string_view>
 
-#include "colour.h"
-#include "hex_text.h"
+#include "dump/hex_text.h"
 #include "name_text.h"
 
 namespace pelmar {
 
 namespace {
 
-// The longest possible run of field lines: "COUNT: -2147483648\n" and eight
-// labelled words.
-constexpr size_t kMaxFieldText = 19 + 8 * (11 + 9);
+// One line of a report before the name: the label, a blank and the value.
+struct Field {
+  std::string_view label;
+  uint32_t value;
+  bool shown;            // some fields only when they hold something unusual
+  bool decimal = false;  // a signed decimal number, else a hex word
+};
+
+// The most a field line takes: a dimmed label of up to 10 characters, a
+// blank, a value of up to 11 characters ("-2147483648") and the line end.
+constexpr size_t kMaxFieldText = sgr::kDim.size() + 10 + sgr::kReset.size() + 1 + 11 + 1;
 static_assert(kMaxFieldText <= Output::kMinCapacity);
 
 char* PutText(char* p, std::string_view text) {
@@ -21,81 +29,48 @@ char* PutText(char* p, std::string_view text) {
   return p + text.size();
 }
 
-char* PutField(char* p, std::string_view label, uint32_t value) {
-  p = PutHex8(PutText(p, label), value);
-  *p = '\n';
-  return p + 1;
+// A label, dimmed when coloured.
+char* PutLabelText(char* p, std::string_view label, TextStyle style) {
+  if (style == TextStyle::kPlain) return PutText(p, label);
+  return PutText(PutText(PutText(p, sgr::kDim), label), sgr::kReset);
 }
 
 }  // namespace
 
 bool EntryReporter::Report(const DirectoryEntry& entry, uint32_t count) {
-  if (colour_) {
-    PutColouredFields(entry, count);
-    const bool name_complete = PutName(entry);
-    out_.Write(sgr::kReset);
-    out_.Write("\n");
-    out_.Write(sgr::kDim);
-    out_.Write("dump:");
-    out_.Write(sgr::kReset);
-    out_.Write("\n");
-    const bool data_complete = dumper_.Dump(source_, entry.dataptr, entry.datalen, out_);
-    out_.Put('\n');
-    return name_complete && data_complete;
+  const Field fields[] = {
+      {"COUNT:", count, true, true},
+      {"Offset:", entry.name_offset, true},
+      {"[unknown]:", entry.unknown, true},
+      {"strlen:", entry.strlen, true},
+      {"dataptr:", entry.dataptr, true},
+      {"datalen:", entry.datalen, true},
+      {"datalen2:", entry.datalen2, entry.datalen2 != entry.datalen},
+      {"0:", entry.zero1, entry.zero1 != 0},
+      {"0:", entry.zero2, entry.zero2 != 0},
+  };
+  for (const Field& field : fields) {
+    if (!field.shown) continue;
+    char* p = PutLabelText(out_.Reserve(kMaxFieldText), field.label, style_);
+    *p++ = ' ';
+    p = field.decimal ? std::to_chars(p, p + 11, static_cast<int32_t>(field.value)).ptr
+                      : PutHex8(p, field.value);
+    *p++ = '\n';
+    out_.Commit(p);
   }
-  char* p = PutText(out_.Reserve(kMaxFieldText), "COUNT: ");
-  p = std::to_chars(p, p + 11, static_cast<int32_t>(count)).ptr;
-  *p++ = '\n';
-  p = PutField(p, "Offset: ", entry.name_offset);
-  p = PutField(p, "[unknown]: ", entry.unknown);
-  p = PutField(p, "strlen: ", entry.strlen);
-  p = PutField(p, "dataptr: ", entry.dataptr);
-  p = PutField(p, "datalen: ", entry.datalen);
-  if (entry.datalen2 != entry.datalen) p = PutField(p, "datalen2: ", entry.datalen2);
-  if (entry.zero1 != 0) p = PutField(p, "0: ", entry.zero1);
-  if (entry.zero2 != 0) p = PutField(p, "0: ", entry.zero2);
-  out_.Commit(p);
 
-  out_.Write("NAME: ");
+  const bool coloured = style_ == TextStyle::kColoured;
+  out_.Commit(PutLabelText(out_.Reserve(kMaxFieldText), "NAME:", style_));
+  out_.Put(' ');
+  if (coloured) out_.Write(sgr::kBold);
   const bool name_complete = PutName(entry);
-  out_.Write("\ndump:\n");
-  const bool data_complete = dumper_.Dump(source_, entry.dataptr, entry.datalen, out_);
+  if (coloured) out_.Write(sgr::kReset);
+  out_.Put('\n');
+  out_.Commit(PutLabelText(out_.Reserve(kMaxFieldText), "dump:", style_));
+  out_.Put('\n');
+  const bool data_complete = dumper_.Dump(source_, entry.dataptr, entry.datalen, out_, style_);
   out_.Put('\n');
   return name_complete && data_complete;
-}
-
-// The field lines with their labels dimmed, then "NAME: " and the bold that
-// the name is written in.
-void EntryReporter::PutColouredFields(const DirectoryEntry& entry, uint32_t count) {
-  const auto field = [this](std::string_view label, std::string_view value) {
-    out_.Write(sgr::kDim);
-    out_.Write(label);
-    out_.Write(sgr::kReset);
-    out_.Write(" ");
-    out_.Write(value);
-    out_.Write("\n");
-  };
-  char digits[12];
-  const char* end = std::to_chars(digits, digits + sizeof digits, static_cast<int32_t>(count)).ptr;
-  field("COUNT:", std::string_view(digits, static_cast<size_t>(end - digits)));
-  const auto word = [&](std::string_view label, uint32_t value) {
-    char hex[8];
-    PutHex8(hex, value);
-    field(label, std::string_view(hex, 8));
-  };
-  word("Offset:", entry.name_offset);
-  word("[unknown]:", entry.unknown);
-  word("strlen:", entry.strlen);
-  word("dataptr:", entry.dataptr);
-  word("datalen:", entry.datalen);
-  if (entry.datalen2 != entry.datalen) word("datalen2:", entry.datalen2);
-  if (entry.zero1 != 0) word("0:", entry.zero1);
-  if (entry.zero2 != 0) word("0:", entry.zero2);
-  out_.Write(sgr::kDim);
-  out_.Write("NAME:");
-  out_.Write(sgr::kReset);
-  out_.Write(" ");
-  out_.Write(sgr::kBold);
 }
 
 bool EntryReporter::ListName(const DirectoryEntry& entry) {

@@ -4,7 +4,9 @@
 
 #include <string>
 
-#include "hex_dump.h"
+#include "dump/coloured_rows.h"
+#include "dump/hex_dump.h"
+#include "dump/row_layout.h"
 #include "support/doubles.h"
 #include "support/reference.h"
 #include "support/test_data.h"
@@ -48,8 +50,8 @@ std::string ColouredDump(const std::string& bytes) {
   MemorySource source(std::string(0x40, 'z') + bytes);
   testing::ScriptedSink sink;
   Output out(sink, 1000);
-  HexDumper dumper(FastestRowWriter(), true);
-  dumper.Dump(source, 0x40, static_cast<uint32_t>(bytes.size()), out);
+  HexDumper dumper;
+  dumper.Dump(source, 0x40, static_cast<uint32_t>(bytes.size()), out, TextStyle::kColoured);
   out.Flush();
   return sink.text;
 }
@@ -78,10 +80,11 @@ TEST(ColouredDump, EveryByteHasItsClassColourAndTheTextIsThePlainOne) {
       }
       const size_t n = std::min<size_t>(16, bytes.size() - row * 16);
       size_t byte = SIZE_MAX;
-      if (plain_column >= 19 && plain_column < 19 + 3 * n && (plain_column - 19) % 3 != 2) {
-        byte = (plain_column - 19) / 3;
-      } else if (plain_column >= 69 && plain_column < 69 + n) {
-        byte = plain_column - 69;
+      if (plain_column >= kGroupsAt && plain_column < kGroupsAt + 3 * n &&
+          (plain_column - kGroupsAt) % 3 != 2) {
+        byte = (plain_column - kGroupsAt) / 3;
+      } else if (plain_column >= kColumnAt && plain_column < kColumnAt + n) {
+        byte = plain_column - kColumnAt;
       }
       if (byte != SIZE_MAX) {
         const auto value = static_cast<uint8_t>(bytes[row * 16 + byte]);

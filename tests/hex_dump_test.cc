@@ -1,4 +1,4 @@
-#include "hex_dump.h"
+#include "dump/hex_dump.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,9 @@
 #include <string>
 
 #include "container/cached_source.h"
-#include "hex_row.h"
-#include "row_writers.h"
+#include "dump/portable_rows.h"
+#include "dump/row_layout.h"
+#include "dump/row_writers.h"
 #include "support/doubles.h"
 #include "support/reference.h"
 #include "support/test_data.h"
@@ -37,11 +38,11 @@ DumpResult Dump(ByteSource& source, uint32_t dataptr, uint32_t datalen,
 // dumper writes it: a full row by the fastest writer, a short one by the
 // portable code.
 std::string FormatRow(uint32_t dataptr, uint32_t row_offset, const uint8_t* bytes, size_t n) {
-  char prefix[9];
-  rows::MakePrefix(prefix, dataptr);
+  char prefix[kPrefixSize];
+  MakePrefix(prefix, dataptr);
   char text[kMaxRowText];
   const char* end = n == kRowBytes ? FastestRowWriter().write(text, prefix, row_offset, bytes, 1)
-                                   : rows::PutRow(text, prefix, row_offset, bytes, n);
+                                   : PutRowPortable(text, prefix, row_offset, bytes, n);
   return std::string(text, static_cast<size_t>(end - text));
 }
 
@@ -53,7 +54,7 @@ TEST(FormatRow, LaysOutFullAndShortRows) {
       "0000ABCD+00000010: 41 20 7E 7F 80 FF 00 1F 7A 30 7C 2E 0A 0D 41 5A | A ~.....z0|...AZ\n");
   const std::string short_row = FormatRow(0xFFFFFFFF, 0x7FFFFFF0, bytes, 1);
   EXPECT_EQ(short_row, "FFFFFFFF+7FFFFFF0: 41                                              | A\n");
-  EXPECT_EQ(short_row.size(), 69u + 1 + 1);
+  EXPECT_EQ(short_row.size(), kColumnAt + 1 + 1);
 }
 
 // Every full-row writer this machine has, against the reference: every byte
@@ -67,11 +68,11 @@ TEST(RowWriters, EachAgreesWithTheReference) {
   for (const RowWriter& writer : writers) {
     for (const uint32_t dataptr : {0x89ABCDEFu, 0u, 0xFFFFFFFFu}) {
       for (const uint32_t start : {0u, 0x12345670u, 0xFEDCBA90u}) {
-        char prefix[9];
-        rows::MakePrefix(prefix, dataptr);
+        char prefix[kPrefixSize];
+        MakePrefix(prefix, dataptr);
         for (const std::string& block : {all_values, random}) {
           const size_t count = block.size() / 16;
-          std::string text(count * 86, '\0');
+          std::string text(count * kMaxRowText, '\0');
           char* end = writer.write(text.data(), prefix, start,
                                    reinterpret_cast<const uint8_t*>(block.data()), count);
           ASSERT_EQ(end, text.data() + text.size()) << writer.name;
@@ -79,8 +80,8 @@ TEST(RowWriters, EachAgreesWithTheReference) {
           for (size_t row = 0; row < count; ++row) {
             char line[kMaxRowText];
             char* line_end =
-                rows::PutRow(line, prefix, start + static_cast<uint32_t>(16 * row),
-                             reinterpret_cast<const uint8_t*>(block.data()) + 16 * row, 16);
+                PutRowPortable(line, prefix, start + static_cast<uint32_t>(16 * row),
+                               reinterpret_cast<const uint8_t*>(block.data()) + 16 * row, 16);
             expected.append(line, static_cast<size_t>(line_end - line));
           }
           ASSERT_EQ(text, expected) << writer.name << " dataptr " << dataptr << " start " << start;
