@@ -11,63 +11,113 @@ namespace pelmar {
 
 namespace {
 
-// One line of a report before the name: the label, a blank and the value.
+// When a field's line is there.
+enum class Shown { kAlways, kUnlessDatalen, kUnlessZero };
+
+// One line of a report before the name: the label, a blank and the value,
+// the entry's word as hex digits or, for the count, a signed decimal number.
 struct Field {
-  std::string_view label;
-  uint32_t value;
-  bool shown;            // some fields only when they hold something unusual
-  bool decimal = false;  // a signed decimal number, else a hex word
+  std::string_view label;          // with its blank
+  uint32_t DirectoryEntry::*word;  // null for the count
+  Shown shown;
 };
 
-// The most a field line takes: a dimmed label of up to 10 characters, a
-// blank, a value of up to 11 characters ("-2147483648") and the line end.
-constexpr size_t kMaxFieldText = sgr::kDim.size() + 10 + sgr::kReset.size() + 1 + 11 + 1;
-static_assert(kMaxFieldText <= Output::kMinCapacity);
+// The report's fields in order.
+constexpr Field kFields[] = {
+    {"COUNT: ", nullptr, Shown::kAlways},
+    {"Offset: ", &DirectoryEntry::name_offset, Shown::kAlways},
+    {"[unknown]: ", &DirectoryEntry::unknown, Shown::kAlways},
+    {"strlen: ", &DirectoryEntry::strlen, Shown::kAlways},
+    {"dataptr: ", &DirectoryEntry::dataptr, Shown::kAlways},
+    {"datalen: ", &DirectoryEntry::datalen, Shown::kAlways},
+    {"datalen2: ", &DirectoryEntry::datalen2, Shown::kUnlessDatalen},
+    {"0: ", &DirectoryEntry::zero1, Shown::kUnlessZero},
+    {"0: ", &DirectoryEntry::zero2, Shown::kUnlessZero},
+};
+
+constexpr std::string_view kNameLabel = "NAME: ";
+
+// The most that PutFields and PutNameEnd write, every field shown and coloured.
+constexpr size_t kMaxFieldsText = [] {
+  const auto styled = [](std::string_view label) {
+    return sgr::kDim.size() + label.size() + sgr::kReset.size();
+  };
+  size_t size = styled(kNameLabel) + sgr::kBold.size();
+  for (const Field& field : kFields) {
+    size += styled(field.label) + (field.word == nullptr ? 11 : 8) + 1;  // "-2147483648", "\n"
+  }
+  return size;
+}();
+constexpr size_t kMaxNameEndText = 2 * sgr::kReset.size() + sgr::kDim.size() + 7;  // "\ndump:\n"
+static_assert(kMaxFieldsText <= Output::kMinCapacity && kMaxNameEndText <= Output::kMinCapacity);
 
 char* PutText(char* p, std::string_view text) {
   std::memcpy(p, text.data(), text.size());
   return p + text.size();
 }
 
-// A label, dimmed when coloured.
-char* PutLabelText(char* p, std::string_view label, TextStyle style) {
-  if (style == TextStyle::kPlain) return PutText(p, label);
-  return PutText(PutText(PutText(p, sgr::kDim), label), sgr::kReset);
+// A label and its blank; when coloured, the label is dimmed and the blank not.
+template <TextStyle kStyle>
+char* PutLabelText(char* p, std::string_view label) {
+  if constexpr (kStyle == TextStyle::kPlain) return PutText(p, label);
+  p = PutText(p, sgr::kDim);
+  p = PutText(p, label.substr(0, label.size() - 1));
+  p = PutText(p, sgr::kReset);
+  *p = ' ';
+  return p + 1;
+}
+
+// Every field line that is shown, then the name's label and, when coloured,
+// the bold that the name is written in. Flattened, so that the table's
+// labels are constants in the unrolled walk and the count's digits are
+// written in place, as a run of literal writes would be.
+template <TextStyle kStyle>
+[[gnu::flatten]] char* PutFields(char* p, const DirectoryEntry& entry, uint32_t count) {
+#pragma GCC unroll 9
+  for (const Field& field : kFields) {
+    if (field.word == nullptr) {
+      char* digits = PutLabelText<kStyle>(p, field.label);
+      p = std::to_chars(digits, digits + 11, static_cast<int32_t>(count)).ptr;
+    } else {
+      const uint32_t value = entry.*field.word;
+      if ((field.shown == Shown::kUnlessDatalen && value == entry.datalen) ||
+          (field.shown == Shown::kUnlessZero && value == 0)) {
+        continue;
+      }
+      p = PutHex8(PutLabelText<kStyle>(p, field.label), value);
+    }
+    *p++ = '\n';
+  }
+  p = PutLabelText<kStyle>(p, kNameLabel);
+  if constexpr (kStyle == TextStyle::kColoured) p = PutText(p, sgr::kBold);
+  return p;
+}
+
+// What follows the name: its line end and the dump's label line.
+template <TextStyle kStyle>
+char* PutNameEnd(char* p) {
+  if constexpr (kStyle == TextStyle::kColoured) {
+    p = PutText(p, sgr::kReset);
+    *p++ = '\n';
+    p = PutText(p, sgr::kDim);
+    p = PutText(p, "dump:");
+    p = PutText(p, sgr::kReset);
+    *p++ = '\n';
+    return p;
+  }
+  return PutText(p, "\ndump:\n");
 }
 
 }  // namespace
 
 bool EntryReporter::Report(const DirectoryEntry& entry, uint32_t count) {
-  const Field fields[] = {
-      {"COUNT:", count, true, true},
-      {"Offset:", entry.name_offset, true},
-      {"[unknown]:", entry.unknown, true},
-      {"strlen:", entry.strlen, true},
-      {"dataptr:", entry.dataptr, true},
-      {"datalen:", entry.datalen, true},
-      {"datalen2:", entry.datalen2, entry.datalen2 != entry.datalen},
-      {"0:", entry.zero1, entry.zero1 != 0},
-      {"0:", entry.zero2, entry.zero2 != 0},
-  };
-  for (const Field& field : fields) {
-    if (!field.shown) continue;
-    char* p = PutLabelText(out_.Reserve(kMaxFieldText), field.label, style_);
-    *p++ = ' ';
-    p = field.decimal ? std::to_chars(p, p + 11, static_cast<int32_t>(field.value)).ptr
-                      : PutHex8(p, field.value);
-    *p++ = '\n';
-    out_.Commit(p);
-  }
-
   const bool coloured = style_ == TextStyle::kColoured;
-  out_.Commit(PutLabelText(out_.Reserve(kMaxFieldText), "NAME:", style_));
-  out_.Put(' ');
-  if (coloured) out_.Write(sgr::kBold);
+  char* p = out_.Reserve(kMaxFieldsText);
+  out_.Commit(coloured ? PutFields<TextStyle::kColoured>(p, entry, count)
+                       : PutFields<TextStyle::kPlain>(p, entry, count));
   const bool name_complete = PutName(entry);
-  if (coloured) out_.Write(sgr::kReset);
-  out_.Put('\n');
-  out_.Commit(PutLabelText(out_.Reserve(kMaxFieldText), "dump:", style_));
-  out_.Put('\n');
+  p = out_.Reserve(kMaxNameEndText);
+  out_.Commit(coloured ? PutNameEnd<TextStyle::kColoured>(p) : PutNameEnd<TextStyle::kPlain>(p));
   const bool data_complete = dumper_.Dump(source_, entry.dataptr, entry.datalen, out_, style_);
   out_.Put('\n');
   return name_complete && data_complete;
