@@ -2,7 +2,6 @@
 // accents, the failure lines and the coloured dump rows all use these.
 #pragma once
 
-#include <cstddef>
 #include <string_view>
 
 namespace pelmar {
@@ -14,7 +13,6 @@ inline constexpr std::string_view kReset = "\x1b[0m";
 inline constexpr std::string_view kDim = "\x1b[2m";   // row labels, field labels
 inline constexpr std::string_view kBold = "\x1b[1m";  // names, the banner
 inline constexpr std::string_view kRed = "\x1b[31m";  // failure lines
-inline constexpr size_t kLongest = 7;                 // a byte class's, "\x1b[0;90m"
 }  // namespace sgr
 
 }  // namespace pelmar

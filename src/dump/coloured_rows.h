@@ -2,6 +2,7 @@
 // character in the colour of its class, in the 16 basic ANSI colours.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -31,13 +32,20 @@ inline constexpr std::array<std::string_view, 5> kClassColour = {
     "\x1b[0;33m",  // non-ASCII: yellow
 };
 
+// The longest of the class sequences.
+inline constexpr size_t kLongestClassColour = [] {
+  size_t longest = 0;
+  for (const std::string_view colour : kClassColour) longest = std::max(longest, colour.size());
+  return longest;
+}();
+
 // The most a coloured row's two halves take: the dimmed label and a colour
 // before each group; the reset, "| ", a colour before each column character,
 // the reset and the line end.
 inline constexpr size_t kMaxColouredHex =
-    sgr::kDim.size() + kLabelSize + kRowBytes * (sgr::kLongest + 3);
+    sgr::kDim.size() + kLabelSize + kRowBytes * (kLongestClassColour + 3);
 inline constexpr size_t kMaxColouredColumn =
-    sgr::kReset.size() + 2 + kRowBytes * (sgr::kLongest + 1) + sgr::kReset.size() + 1;
+    sgr::kReset.size() + 2 + kRowBytes * (kLongestClassColour + 1) + sgr::kReset.size() + 1;
 
 // Writes the first half of a coloured row of n (1..16) bytes (label and hex
 // groups) and returns the end.
