@@ -2,7 +2,6 @@
 // unless forced, and with every SGR sequence removed, the plain output.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <regex>
 #include <string>
 #include <vector>
@@ -11,38 +10,15 @@
 #include "support/messages.h"
 #include "support/process.h"
 #include "support/reference.h"
+#include "support/test_data.h"
 
 namespace pelmar::testing {
 namespace {
 
-const std::regex sgr("\x1b\\[[0-9;]*m");
-
-// Every "ESC [ parameters m" removed; a loop, for outputs of many megabytes.
-std::string WithoutSgr(const std::string& text) {
-  std::string plain;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\x1b' && i + 1 < text.size() && text[i + 1] == '[') {
-      size_t end = i + 2;
-      while (end < text.size() &&
-             (std::isdigit(static_cast<unsigned char>(text[end])) != 0 || text[end] == ';')) {
-        ++end;
-      }
-      if (end < text.size() && text[end] == 'm') {
-        i = end;
-        continue;
-      }
-    }
-    plain += text[i];
-  }
-  return plain;
-}
-
 TEST(ColourRun, OnlyOnTerminalsOrWhenForcedAndStrippedItIsThePlainOutput) {
   TempDir dir;
-  std::string every_byte;
-  for (int value = 0; value < 256; ++value) every_byte += static_cast<char>(value);
   const std::string file =
-      dir.Write("c.ctr", BuildContainer({{"na\x1b[2Jme\x07", every_byte}, {"two", "x"}}));
+      dir.Write("c.ctr", BuildContainer({{"na\x1b[2Jme\x07", EveryByteValue()}, {"two", "x"}}));
   const std::string bad = dir.Write("bad.ctr", "not a container");
   const std::optional<std::string> unset;
   const struct {
@@ -67,7 +43,7 @@ TEST(ColourRun, OnlyOnTerminalsOrWhenForcedAndStrippedItIsThePlainOutput) {
     }
     for (const std::string& target : {file, bad}) {
       ProcessOptions options;
-      options.stdout_pty = c.pty;
+      options.stdout_to = c.pty ? StdoutTo::kTerminal : StdoutTo::kPipe;
       options.env = {
           {"NO_COLOR", c.no_color}, {"CLICOLOR_FORCE", c.force}, {"TERM", c.term}, {"LC_ALL", "C"}};
       const ProcessResult result = RunPelmar({target}, options);
@@ -89,12 +65,9 @@ TEST(ColourRun, OnlyOnTerminalsOrWhenForcedAndStrippedItIsThePlainOutput) {
       for (size_t end = result.out.find('\n'); end != std::string::npos;
            start = end + 1, end = result.out.find('\n', start)) {
         const std::string line = result.out.substr(start, end - start);
-        std::string last;
-        for (std::sregex_iterator it(line.begin(), line.end(), sgr), none; it != none; ++it) {
-          last = it->str();
-        }
-        if (!last.empty()) {
-          EXPECT_EQ(last, "\x1b[0m") << c.what << ": " << line;
+        const std::vector<std::string> sequences = SgrSequences(line);
+        if (!sequences.empty()) {
+          EXPECT_EQ(sequences.back(), "\x1b[0m") << c.what << ": " << line;
         }
       }
     }
@@ -115,7 +88,7 @@ TEST(ColourRun, IntoAFileAColourAtEveryByteMeetsTheBufferEndAnywhere) {
     for (size_t length = 0; length <= 255; ++length) {
       const std::vector<Item> items = {{std::string(length, 'n'), data}};
       std::string bytes = BuildContainer(items);
-      std::string expected = std::string(kWelcome) + kSeeking + ReferenceReports(bytes, items);
+      std::string expected = kHead + ReferenceReports(bytes, items);
       if (all_fields) {
         DirectoryEntry entry = EntryAt(bytes, 0);
         entry.datalen2 = 0xAB;
@@ -127,6 +100,7 @@ TEST(ColourRun, IntoAFileAColourAtEveryByteMeetsTheBufferEndAnywhere) {
       }
       const std::string where = std::to_string(length) + (all_fields ? ", all fields" : "");
       ProcessOptions options;
+      options.stdout_to = StdoutTo::kFile;
       options.stdout_path = sink;
       options.env = {{"CLICOLOR_FORCE", "1"}, {"NO_COLOR", std::nullopt}};
       const ProcessResult result = RunPelmar({dir.Write("c.ctr", bytes)}, options);

@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "support/sources.h"
+#include "support/doubles.h"
+#include "support/test_data.h"
 
 namespace pelmar {
 namespace {
@@ -27,7 +28,7 @@ TEST(CrLfSink, WritesEveryLfAsCrLfAndNothingElseChanges) {
        }()},
   };
   for (const auto& c : cases) {
-    StringSink sink;
+    testing::ScriptedSink sink;
     CrLfSink text(sink);
     EXPECT_TRUE(text.Write(c.in.data(), c.in.size())) << c.name;
     EXPECT_EQ(sink.text, c.out) << c.name;
@@ -46,7 +47,7 @@ std::string WithCrLf(const std::string& text) {
 
 TEST(CrLfSink, OneByteWritesAndLongWritesOfVariedBytesArriveWhole) {
   // One byte a write: each byte is passed on, an LF as CR LF.
-  StringSink bytewise;
+  testing::ScriptedSink bytewise;
   CrLfSink one(bytewise);
   const std::string text = "a\nb\r\n\n\rz";
   for (const char c : text) EXPECT_TRUE(one.Write(&c, 1)) << static_cast<int>(c);
@@ -71,7 +72,7 @@ TEST(CrLfSink, OneByteWritesAndLongWritesOfVariedBytesArriveWhole) {
       {"over 64 KiB", testing::RandomBytes(70000, 6)},
   };
   for (const auto& c : cases) {
-    StringSink sink;
+    testing::ScriptedSink sink;
     CrLfSink text_sink(sink);
     EXPECT_TRUE(text_sink.Write(c.in.data(), c.in.size())) << c.name;
     const std::string expected = WithCrLf(c.in);
@@ -80,27 +81,16 @@ TEST(CrLfSink, OneByteWritesAndLongWritesOfVariedBytesArriveWhole) {
   }
 }
 
-// Takes a number of writes, then fails every one.
-class FailingSink final : public ByteSink {
- public:
-  explicit FailingSink(int accepted) : accepted_(accepted) {}
-  bool Write(const char*, size_t) override { return ++calls <= accepted_; }
-  int calls = 0;
-
- private:
-  int accepted_;
-};
-
 TEST(CrLfSink, AFailedWriteOfTheNextSinkIsAFailedWrite) {
   const std::string text = testing::RandomBytes(100 * 1024, 8);  // several pieces
   for (const size_t size : {size_t{1}, size_t{100}, text.size()}) {
-    FailingSink next(0);
+    testing::ScriptedSink next(testing::SinkScript{.accepted = 0});
     CrLfSink sink(next);
     EXPECT_FALSE(sink.Write(text.data(), size)) << size;
     EXPECT_EQ(next.calls, 1) << size << ": writing went on after the failure";
   }
   // A later piece that fails fails the write too, and ends it.
-  FailingSink late(1);
+  testing::ScriptedSink late(testing::SinkScript{.accepted = 1});
   CrLfSink sink(late);
   EXPECT_FALSE(sink.Write(text.data(), text.size()));
   EXPECT_EQ(late.calls, 2);
