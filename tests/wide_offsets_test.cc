@@ -10,8 +10,10 @@
 
 #include "container/cached_source.h"
 #include "container/raw_file.h"
+#include "hex_dump.h"
 #include "run.h"
 #include "support/large_container.h"
+#include "support/reference.h"
 
 namespace pelmar {
 namespace {
@@ -42,9 +44,11 @@ class SparseBytes {
     }
     return count;
   }
+  // Up to n bytes at offset; fewer at the end.
   std::string Read(uint64_t offset, size_t n) const {
-    std::string out(n, '\0');
-    out.resize(Copy(offset, reinterpret_cast<uint8_t*>(out.data()), n));
+    if (offset >= size_) return "";
+    std::string out(static_cast<size_t>(std::min<uint64_t>(n, size_ - offset)), '\0');
+    out.resize(Copy(offset, reinterpret_cast<uint8_t*>(out.data()), out.size()));
     return out;
   }
 
@@ -134,6 +138,33 @@ TEST(WideOffsets, CachedBlocksAndPositionalReadsAreKeptApartByTheWholeOffset) {
   EXPECT_EQ(ReadFrom(file, k4GiB - 0x10000, 0x30000), bytes.Read(k4GiB - 0x10000, 0x30000));
 }
 
+TEST(WideOffsets, DumpsOfManyChunksReadAcrossFourGiB) {
+  const uint64_t size = k4GiB + 0x30000;
+  SparseBytes bytes(size);
+  std::string pattern;
+  for (int i = 0; i < 0x40000; ++i) pattern += static_cast<char>(i * 7 + (i >> 8));
+  bytes.Put(k4GiB - 0x18000, pattern);
+  bytes.Put(8, "where 32-bit sums land");
+  const struct {
+    uint32_t dataptr;
+    uint32_t datalen;
+  } cases[] = {
+      {0xFFFE8000, 0x30000},     // whole chunks across 4 GiB
+      {0xFFFFFFF0, 0x20008},     // from the last row below 4 GiB
+      {0xFFFF0001, 0x7FFFFFFF},  // the longest dump, cut by the file's end
+  };
+  for (const auto& c : cases) {
+    SparseSource source(bytes);
+    StringSink sink;
+    Output out(sink);
+    HexDumper dumper;
+    const std::string held = bytes.Read(c.dataptr, c.datalen);
+    EXPECT_EQ(dumper.Dump(source, c.dataptr, c.datalen, out), held.size() == c.datalen);
+    out.Flush();
+    EXPECT_EQ(sink.text, testing::ReferenceDump(held, c.dataptr)) << c.dataptr;
+  }
+}
+
 TEST(WideOffsets, ReadToEndEndsAtItsLimitQuietly) {
   const SparseBytes endless(UINT64_MAX);
   for (const size_t limit : {size_t{0}, size_t{1000}, size_t{200'000}, size_t{4} << 20}) {
@@ -141,16 +172,6 @@ TEST(WideOffsets, ReadToEndEndsAtItsLimitQuietly) {
     EXPECT_EQ(ReadToEnd(file, size_t{64} * 1024, limit).size(), limit);
   }
 }
-
-// Output into a string.
-class StringSink final : public ByteSink {
- public:
-  bool Write(const char* data, size_t n) override {
-    text.append(data, n);
-    return true;
-  }
-  std::string text;
-};
 
 // Opens every name as the same bytes, read as a regular file is.
 class SparseOpener final : public SourceOpener {
