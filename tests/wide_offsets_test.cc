@@ -10,8 +10,9 @@
 
 #include "container/cached_source.h"
 #include "container/raw_file.h"
-#include "hex_dump.h"
+#include "dump/hex_dump.h"
 #include "run.h"
+#include "support/doubles.h"
 #include "support/large_container.h"
 #include "support/reference.h"
 
@@ -155,7 +156,7 @@ TEST(WideOffsets, DumpsOfManyChunksReadAcrossFourGiB) {
   };
   for (const auto& c : cases) {
     SparseSource source(bytes);
-    StringSink sink;
+    testing::ScriptedSink sink;
     Output out(sink);
     HexDumper dumper;
     const std::string held = bytes.Read(c.dataptr, c.datalen);
@@ -200,7 +201,7 @@ TEST(WideOffsets, RunPrintsAContainerPastFourGiBAndItsCutCopy) {
     for (const testing::Piece& piece : LargePieces()) bytes.Put(piece.offset, piece.bytes);
     SparseOpener opener(bytes);
     for (const bool list_mode : {true, false}) {
-      StringSink sink;
+      testing::ScriptedSink sink;
       Output out(sink);
       const std::vector<std::string> args =
           list_mode ? std::vector<std::string>{"-l", "c"} : std::vector<std::string>{"c"};
