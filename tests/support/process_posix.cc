@@ -243,7 +243,11 @@ bool MakeLocale(const std::string& dir, const std::string& name, const std::stri
       std::endian::native == std::endian::big ? " --big-endian" : " --little-endian";
   const std::string command = "localedef -c -i " + source + " -f " + charmap + order + " " + dir +
                               "/" + name + " >/dev/null 2>&1";
-  std::system(command.c_str());
+  // localedef's status says no more than whether the locale folder is there.
+  if (std::system(command.c_str()) == -1) {
+    *why = "localedef could not be started";
+    return false;
+  }
   struct stat info {};
   if (::stat((dir + "/" + name + "/LC_CTYPE").c_str(), &info) != 0) {
     *why = "localedef could not make " + name + " (Debian's locales package has the sources)";
