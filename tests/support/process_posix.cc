@@ -129,6 +129,9 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   }
   if (options.stdin_bytes) {
     Check(::pipe(in_pipe) == 0, "pipe");
+  } else if (!options.stdin_path.empty()) {
+    in_pipe[0] = ::open(options.stdin_path.c_str(), O_RDONLY);
+    Check(in_pipe[0] >= 0, "open stdin file");
   } else {
     in_pipe[0] = ::open("/dev/null", O_RDONLY);
     Check(in_pipe[0] >= 0, "open /dev/null");
@@ -209,6 +212,8 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
 }
 
 bool HasPseudoTerminals() { return true; }
+bool HasConsoles() { return false; }
+std::string AsTerminalShows(const std::string& text) { return text; }
 bool HasFifosAndDevices() { return true; }
 int BrokenPipeSignal() { return SIGPIPE; }
 bool UnderEmulator() { return !EmulatorCommand().empty(); }
