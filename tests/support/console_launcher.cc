@@ -9,25 +9,25 @@
 // With --code-page the console's input and output code pages are set to N
 // before the command starts. On its standard output the launcher writes the
 // console's state before and after the command (see ConsoleState), and once
-// the command has ended it writes kEndMark on the console, so that whoever
+// the command has ended it writes kConsoleEndMark on the console, so that whoever
 // reads the console knows that everything the command wrote has been shown.
 // Exits with the command's exit status; after kTimeoutMs it kills the command
-// and exits with kTimedOut.
+// and exits with kLauncherTimedOut.
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+#include "support/console_launcher.h"
+
 #include <windows.h>
 
 #include <cstdio>
 #include <cwchar>
 #include <string>
 
-#include "support/console_mark.h"
-
 namespace {
 
 constexpr DWORD kTimeoutMs = 50 * 1000;
-constexpr DWORD kTimedOut = 124;
+constexpr DWORD kTimedOut = pelmar::testing::kLauncherTimedOut;
 constexpr DWORD kFailed = 125;
 
 // The output mode, input mode and code pages of the console, as one line.

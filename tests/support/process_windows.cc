@@ -19,9 +19,10 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
-#include "support/console_mark.h"
+#include "support/console_launcher.h"
 #include "support/process.h"
 
 #ifndef PELMAR_CONSOLE_LAUNCHER
@@ -35,7 +36,10 @@ constexpr DWORD kTimeoutMs = 60 * 1000;
 constexpr DWORD kMarkTimeoutMs = 10 * 1000;  // from the launcher's end to its mark
 
 void Check(bool ok, const char* what) {
-  if (!ok) throw std::runtime_error(std::string(what) + " failed");
+  if (!ok) {
+    throw std::runtime_error(std::string(what) + " failed, error " +
+                             std::to_string(::GetLastError()));
+  }
 }
 
 std::wstring Wide(const std::string& text) {
@@ -141,51 +145,93 @@ struct Pipe {
 constexpr SHORT kConsoleWidth = 1000;
 constexpr SHORT kConsoleHeight = 50;
 
+// A pipe for what the console emits: a named pipe, so that its read end can
+// be read with a timeout.
+void MakeScreenPipe(HANDLE* read, HANDLE* write) {
+  static std::atomic<int> serial{0};
+  const std::wstring name = L"\\\\.\\pipe\\pelmar-console-" +
+                            std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                            std::to_wstring(++serial);
+  *read = ::CreateNamedPipeW(
+      name.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+      PIPE_TYPE_BYTE | PIPE_WAIT, 1, 65536, 65536, 0, nullptr);
+  Check(*read != INVALID_HANDLE_VALUE, "CreateNamedPipeW");
+  *write = ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (*write == INVALID_HANDLE_VALUE) ::CloseHandle(*read);
+  Check(*write != INVALID_HANDLE_VALUE, "open the console's pipe");
+}
+
 // What the console emitted, read from its output pipe on a thread until the
-// launcher's end mark has come (or the pipe has ended).
+// pipe ends or the reader is stopped. No wait here is without a timeout.
 class ConsoleReader {
  public:
-  explicit ConsoleReader(HANDLE pipe) : pipe_(pipe), thread_([this] { Read(); }) {}
+  explicit ConsoleReader(HANDLE pipe)
+      : pipe_(pipe), event_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+    Check(event_ != nullptr, "CreateEventW");
+    thread_ = std::thread([this] { Read(); });
+  }
   ~ConsoleReader() {
+    stop_ = true;
     if (thread_.joinable()) thread_.join();
+    ::CloseHandle(event_);
     ::CloseHandle(pipe_);
   }
   ConsoleReader(const ConsoleReader&) = delete;
   ConsoleReader& operator=(const ConsoleReader&) = delete;
 
-  // False when the mark has not come within the time.
+  // False when the launcher's end mark has not come within the time.
   bool WaitForMark(DWORD ms) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return done_; });
+    return changed_.wait_for(lock, std::chrono::milliseconds(ms), [this] {
+      return ended_ || text_.find(kConsoleEndMark) != std::string::npos;
+    });
   }
-  // Once the console is closed: everything read.
-  std::string Finish() {
+  // Once the console is closed: everything read, when the pipe has ended
+  // within the time, or else what had come.
+  std::string Finish(DWORD ms) {
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return ended_; });
+    }
+    stop_ = true;
     thread_.join();
     return text_;
   }
 
  private:
   void Read() {
-    char buffer[65536];
-    for (;;) {
+    std::vector<char> buffer(65536);
+    while (!stop_) {
+      OVERLAPPED at{};
+      at.hEvent = event_;
+      ::ResetEvent(event_);
       DWORD got = 0;
-      if (!::ReadFile(pipe_, buffer, sizeof buffer, &got, nullptr) || got == 0) break;
-      std::lock_guard lock(mutex_);
-      text_.append(buffer, got);
-      if (text_.find(kConsoleEndMark) != std::string::npos) {
-        done_ = true;
-        changed_.notify_all();
+      if (!::ReadFile(pipe_, buffer.data(), static_cast<DWORD>(buffer.size()), &got, &at)) {
+        if (::GetLastError() != ERROR_IO_PENDING) break;
+        // Waits in slices, so that a stop is seen.
+        while (::WaitForSingleObject(event_, 50) == WAIT_TIMEOUT) {
+          if (stop_) {
+            ::CancelIoEx(pipe_, &at);
+            break;
+          }
+        }
+        if (!::GetOverlappedResult(pipe_, &at, &got, TRUE)) break;
       }
+      std::lock_guard lock(mutex_);
+      text_.append(buffer.data(), got);
+      changed_.notify_all();
     }
     std::lock_guard lock(mutex_);
-    done_ = true;
+    ended_ = true;
     changed_.notify_all();
   }
 
   HANDLE pipe_;
+  HANDLE event_;
+  std::atomic<bool> stop_{false};
   std::mutex mutex_;
   std::condition_variable changed_;
-  bool done_ = false;
+  bool ended_ = false;
   std::string text_;
   std::thread thread_;
 };
@@ -276,12 +322,15 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   DWORD flags = CREATE_UNICODE_ENVIRONMENT;
   if (options.stdout_pty) {
     keys.emplace(false, false);
-    Pipe screen(false, false);  // what the console emits
-    Check(SUCCEEDED(::CreatePseudoConsole({kConsoleWidth, kConsoleHeight}, keys->read, screen.write,
-                                          0, &console)),
-          "CreatePseudoConsole");
+    HANDLE screen_read = nullptr;  // what the console emits
+    HANDLE screen_write = nullptr;
+    MakeScreenPipe(&screen_read, &screen_write);
+    console_reader.emplace(screen_read);
+    const HRESULT made = ::CreatePseudoConsole({kConsoleWidth, kConsoleHeight}, keys->read,
+                                               screen_write, 0, &console);
+    ::CloseHandle(screen_write);
     Pipe::Close(&keys->read);
-    console_reader.emplace(screen.Release(&screen.read));
+    Check(SUCCEEDED(made), "CreatePseudoConsole");
     SIZE_T size = 0;
     ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
     attributes.resize(size);
@@ -295,10 +344,30 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
     startup.StartupInfo.cb = sizeof startup;
     flags |= EXTENDED_STARTUPINFO_PRESENT;
   }
+  // On a console the launcher and the program run in a job, so that a
+  // timeout ends both, and nothing outlives the run.
+  HANDLE job = nullptr;
+  if (options.stdout_pty) {
+    job = ::CreateJobObjectW(nullptr, nullptr);
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    Check(job != nullptr && ::SetInformationJobObject(job, JobObjectExtendedLimitInformation,
+                                                      &limits, sizeof limits) != 0,
+          "CreateJobObjectW");
+    flags |= CREATE_SUSPENDED;
+  }
   PROCESS_INFORMATION process{};
   const BOOL started =
       ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, flags, environment.data(),
                        nullptr, &startup.StartupInfo, &process);
+  const DWORD start_error = ::GetLastError();
+  if (started != 0 && job != nullptr) {
+    if (!::AssignProcessToJobObject(job, process.hProcess)) {
+      ::CloseHandle(job);
+      job = nullptr;
+    }
+    ::ResumeThread(process.hThread);
+  }
   if (startup.lpAttributeList != nullptr) ::DeleteProcThreadAttributeList(startup.lpAttributeList);
   Pipe::Close(&out.write);
   Pipe::Close(&err.write);
@@ -310,6 +379,8 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   if (stdout_file != nullptr) ::CloseHandle(stdout_file);
   if (started == 0) {
     if (console != nullptr) ::ClosePseudoConsole(console);
+    if (job != nullptr) ::CloseHandle(job);
+    ::SetLastError(start_error);
     Check(false, "CreateProcessW");
   }
 
@@ -333,22 +404,25 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   }
   if (::WaitForSingleObject(process.hProcess, kTimeoutMs) == WAIT_TIMEOUT) {
     result.timed_out = true;
+    if (job != nullptr) ::TerminateJobObject(job, 1);
     ::TerminateProcess(process.hProcess, 1);
     ::WaitForSingleObject(process.hProcess, INFINITE);
   }
   if (console != nullptr) {
     // Everything the program wrote has been shown once the mark has come.
-    if (!console_reader->WaitForMark(kMarkTimeoutMs)) result.timed_out = true;
+    if (!result.timed_out && !console_reader->WaitForMark(kMarkTimeoutMs)) result.timed_out = true;
     ::ClosePseudoConsole(console);
     keys.reset();
-    result.raw_out = FromConsole(console_reader->Finish());
+    result.raw_out = FromConsole(console_reader->Finish(kMarkTimeoutMs));
   }
+  if (job != nullptr) ::CloseHandle(job);
   out_reader.join();
   err_reader.join();
   if (feeder.joinable()) feeder.join();
   DWORD code = 0;
   ::GetExitCodeProcess(process.hProcess, &code);
   result.status = static_cast<int>(code);
+  if (options.stdout_pty && code == kLauncherTimedOut) result.timed_out = true;
   ::CloseHandle(process.hThread);
   ::CloseHandle(process.hProcess);
   if (options.stdout_pty) {

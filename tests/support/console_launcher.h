@@ -1,0 +1,12 @@
+// What the console launcher and the harness that starts it agree on.
+#pragma once
+
+namespace pelmar::testing {
+
+// Written on the console once the command has ended.
+inline constexpr char kConsoleEndMark[] = "[console launcher: the command has ended]";
+
+// The launcher's exit status when it has killed the command after its timeout.
+inline constexpr unsigned long kLauncherTimedOut = 124;
+
+}  // namespace pelmar::testing
