@@ -16,14 +16,14 @@ namespace pelmar::testing {
 using EnvChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
 struct ProcessOptions {
-  std::string stdout_path;         // stdout opened for writing on this path
-  bool close_stdout = false;       // start with stdout closed
-  bool stdout_pty = false;         // stdout is a pseudo-terminal (see HasPseudoTerminals)
-  unsigned console_code_page = 0;  // on a Windows console: its code page, when not 0
-  long read_limit = -1;            // stop reading stdout (and close it) after this many bytes
-  bool close_stdin = false;        // start with stdin closed rather than empty
+  std::string stdout_path;    // stdout opened for writing on this path
+  bool close_stdout = false;  // start with stdout closed
+  bool stdout_pty = false;    // stdout is a pseudo-terminal (see HasPseudoTerminals)
+  long read_limit = -1;       // stop reading stdout (and close it) after this many bytes
+  bool close_stdin = false;   // start with stdin closed rather than empty
   std::optional<std::string> stdin_bytes;  // stdin a pipe that carries these bytes
   std::string stdin_path;                  // stdin this file, opened for reading
+  unsigned console_code_page = 0;          // with stdout_pty on Windows: set first, when not 0
   bool io_shim = false;                    // preload the I/O fault shim (see HasIoShim)
   uint64_t address_space_limit = 0;        // bytes, when not 0 (see HasAddressSpaceLimit)
   EnvChanges env;
