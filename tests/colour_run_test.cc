@@ -2,25 +2,19 @@
 // unless forced, and with every SGR sequence removed, the plain output.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "support/container_writer.h"
 #include "support/process.h"
+#include "support/test_data.h"
 
 namespace pelmar::testing {
 namespace {
 
-const std::regex sgr("\x1b\\[[0-9;]*m");
-
-std::string WithoutSgr(const std::string& text) { return std::regex_replace(text, sgr, ""); }
-
 TEST(ColourRun, OnlyOnTerminalsOrWhenForcedAndStrippedItIsThePlainOutput) {
   TempDir dir;
-  std::string every_byte;
-  for (int value = 0; value < 256; ++value) every_byte += static_cast<char>(value);
   const std::string file =
-      dir.Write("c.ctr", BuildContainer({{"na\x1b[2Jme\x07", every_byte}, {"two", "x"}}));
+      dir.Write("c.ctr", BuildContainer({{"na\x1b[2Jme\x07", EveryByteValue()}, {"two", "x"}}));
   const std::string bad = dir.Write("bad.ctr", "not a container");
   const std::optional<std::string> unset;
   const struct {
@@ -45,7 +39,7 @@ TEST(ColourRun, OnlyOnTerminalsOrWhenForcedAndStrippedItIsThePlainOutput) {
     }
     for (const std::string& target : {file, bad}) {
       ProcessOptions options;
-      options.stdout_pty = c.pty;
+      options.stdout_to = c.pty ? StdoutTo::kTerminal : StdoutTo::kPipe;
       options.env = {
           {"NO_COLOR", c.no_color}, {"CLICOLOR_FORCE", c.force}, {"TERM", c.term}, {"LC_ALL", "C"}};
       const ProcessResult result = RunPelmar({target}, options);
@@ -67,12 +61,9 @@ TEST(ColourRun, OnlyOnTerminalsOrWhenForcedAndStrippedItIsThePlainOutput) {
       for (size_t end = result.out.find('\n'); end != std::string::npos;
            start = end + 1, end = result.out.find('\n', start)) {
         const std::string line = result.out.substr(start, end - start);
-        std::string last;
-        for (std::sregex_iterator it(line.begin(), line.end(), sgr), none; it != none; ++it) {
-          last = it->str();
-        }
-        if (!last.empty()) {
-          EXPECT_EQ(last, "\x1b[0m") << c.what << ": " << line;
+        const std::vector<std::string> sequences = SgrSequences(line);
+        if (!sequences.empty()) {
+          EXPECT_EQ(sequences.back(), "\x1b[0m") << c.what << ": " << line;
         }
       }
     }

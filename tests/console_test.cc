@@ -16,7 +16,7 @@ const unsigned kCodePages[] = {437, 850, 1252, 65001};
 
 ProcessOptions OnConsole(unsigned code_page) {
   ProcessOptions options;
-  options.stdout_pty = true;
+  options.stdout_to = StdoutTo::kTerminal;
   options.console_code_page = code_page;
   options.env = {{"TERM", "xterm"}};
   return options;
@@ -40,8 +40,8 @@ TEST(Console, NamesAndFileNamesAreShownAsWrittenInEveryCodePage) {
     options.env.push_back({"NO_COLOR", "1"});
     const ProcessResult listed = RunPelmar({"-l", file}, options);
     EXPECT_EQ(listed.status, 0) << code_page;
-    EXPECT_EQ(listed.out, std::string(kWelcome) + kListmode + kSeeking +
-                              "caf\xC3\xA9\nn\xC3\xB6-\xE6\x97\xA5\xE6\x9C\xAC\n?]0;t?end\n?2J\n")
+    EXPECT_EQ(listed.out,
+              kListHead + "caf\xC3\xA9\nn\xC3\xB6-\xE6\x97\xA5\xE6\x9C\xAC\n?]0;t?end\n?2J\n")
         << code_page;
     const ProcessResult lost = RunPelmar({missing}, options);
     EXPECT_EQ(lost.status, 1) << code_page;
@@ -56,7 +56,7 @@ TEST(Console, NamesAndFileNamesAreShownAsWrittenInEveryCodePage) {
 TEST(Console, ACharacterCutAtTheEndOfAWriteBufferIsShownWhole) {
   if (!HasConsoles()) GTEST_SKIP() << "a Windows console";
   constexpr size_t kWriteSize = 8 * 1024;  // what the tool hands a console at a time
-  const std::string prefix = std::string(kWelcome) + kListmode + kSeeking;
+  const std::string& prefix = kListHead;
   TempDir dir;
   for (const std::string character : {"\xE6\x97\xA5", "\xF0\x9F\x98\x80"}) {
     for (size_t before_cut = 1; before_cut < character.size(); ++before_cut) {

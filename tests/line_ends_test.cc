@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "support/doubles.h"
+
 namespace pelmar {
 namespace {
 
@@ -25,7 +27,7 @@ TEST(CrLfSink, WritesEveryLfAsCrLfAndNothingElseChanges) {
        }()},
   };
   for (const auto& c : cases) {
-    StringSink sink;
+    testing::ScriptedSink sink;
     CrLfSink text(sink);
     EXPECT_TRUE(text.Write(c.in.data(), c.in.size())) << c.name;
     EXPECT_EQ(sink.text, c.out) << c.name;

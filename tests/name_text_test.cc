@@ -4,13 +4,14 @@
 
 #include <string>
 
+#include "support/doubles.h"
 #include "support/name_cases.h"
 
 namespace pelmar {
 namespace {
 
 std::string Shown(const std::string& name, NameRule rule) {
-  StringSink sink;
+  testing::ScriptedSink sink;
   Output out(sink);
   // The reader hands on at most 255 bytes.
   WriteName(out, std::string_view(name).substr(0, 255), rule);

@@ -17,26 +17,24 @@ TEST(StdinAsContainer, APipeOrARedirectedFileReadsAsTheFileDoes) {
   const std::string bytes =
       BuildContainer({{"first", "abc"}, {"second", std::string(100, 'x')}, {"third", ""}});
   const std::string file = dir.Write("c.ctr", bytes);
-  ProcessOptions pipe;
-  pipe.stdin_bytes = bytes;
-  ProcessOptions redirected;
-  redirected.stdin_path = file;
-  const struct {
-    const char* what;
-    ProcessOptions options;
-  } cases[] = {{"a pipe", pipe}, {"a redirected file", redirected}};
-  for (const auto& c : cases) {
+  for (const bool through_pipe : {true, false}) {
+    const char* what = through_pipe ? "a pipe" : "a redirected file";
     for (const std::vector<std::string>& mode :
          {std::vector<std::string>{"-l"}, std::vector<std::string>{}}) {
-      std::vector<std::string> args = mode;
-      args.push_back(file);
-      const ProcessResult from_file = RunPelmar(args);
-      args.back() = "/dev/stdin";
-      const ProcessResult from_stdin = RunPelmar(args, c.options);
-      EXPECT_EQ(from_stdin.status, 0) << c.what;
-      EXPECT_EQ(from_stdin.out, from_file.out) << c.what;
-      EXPECT_EQ(from_stdin.err, "") << c.what;
+      const ProcessResult from_file = RunOnBytes(bytes, mode);
       EXPECT_NE(from_file.out.find("second"), std::string::npos);
+      ProcessOptions options;
+      if (through_pipe) {
+        options.stdin_bytes = bytes;
+      } else {
+        options.stdin_path = file;
+      }
+      std::vector<std::string> args = mode;
+      args.push_back("/dev/stdin");
+      const ProcessResult from_stdin = RunPelmar(args, options);
+      EXPECT_EQ(from_stdin.status, 0) << what;
+      EXPECT_EQ(from_stdin.out, from_file.out) << what;
+      EXPECT_EQ(from_stdin.err, "") << what;
     }
   }
 }

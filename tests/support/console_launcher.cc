@@ -24,11 +24,15 @@
 #include <cwchar>
 #include <string>
 
+#include "support/win32_errors.h"
+
 namespace {
+
+using pelmar::testing::ErrorText;
 
 constexpr DWORD kTimeoutMs = 50 * 1000;
 constexpr DWORD kTimedOut = pelmar::testing::kLauncherTimedOut;
-constexpr DWORD kFailed = 125;
+constexpr DWORD kFailed = pelmar::testing::kLauncherFailed;
 
 // The output mode, input mode and code pages of the console, as one line.
 std::string ConsoleState(HANDLE in, HANDLE out) {
@@ -89,11 +93,11 @@ int wmain(int argc, wchar_t** argv) {
   const HANDLE in = OpenConsole(L"CONIN$", &inherit);
   const HANDLE out = OpenConsole(L"CONOUT$", &inherit);
   if (in == INVALID_HANDLE_VALUE || out == INVALID_HANDLE_VALUE) {
-    Report("no console");
+    Report("no console: " + ErrorText(::GetLastError()));
     return static_cast<int>(kFailed);
   }
   if (code_page != 0 && (!::SetConsoleOutputCP(code_page) || !::SetConsoleCP(code_page))) {
-    Report("cannot set the code page");
+    Report("cannot set the code page: " + ErrorText(::GetLastError()));
     return static_cast<int>(kFailed);
   }
   Report(ConsoleState(in, out));
@@ -106,10 +110,18 @@ int wmain(int argc, wchar_t** argv) {
   startup.hStdOutput = out;
   startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION process{};
-  if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                        &startup, &process)) {
-    Report("cannot start the command");
-    return static_cast<int>(kFailed);
+  for (int attempt = 1;; ++attempt) {
+    if (::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                         &startup, &process)) {
+      break;
+    }
+    const DWORD error = ::GetLastError();
+    if (pelmar::testing::IsLastingStartError(error) || attempt == pelmar::testing::kStartAttempts) {
+      Report("cannot start the command after " + std::to_string(attempt) +
+             " tries: " + ErrorText(error));
+      return static_cast<int>(kFailed);
+    }
+    ::Sleep(static_cast<DWORD>(100 * attempt));
   }
   DWORD status = 0;
   if (::WaitForSingleObject(process.hProcess, kTimeoutMs) == WAIT_TIMEOUT) {

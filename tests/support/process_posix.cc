@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <thread>
 
@@ -32,8 +33,19 @@ namespace {
 
 constexpr auto kTimeout = std::chrono::seconds(60);
 
+// Throws, naming the call and the error it left in errno, when ok is false.
 void Check(bool ok, const char* what) {
-  if (!ok) throw std::runtime_error(std::string(what) + " failed");
+  if (!ok) throw std::runtime_error(std::string(what) + " failed: " + std::strerror(errno));
+}
+
+void ApplyEnv(const EnvChanges& changes) {
+  for (const auto& [name, value] : changes) {
+    if (value) {
+      ::setenv(name.c_str(), value->c_str(), 1);
+    } else {
+      ::unsetenv(name.c_str());
+    }
+  }
 }
 
 // The emulator's command and its options, '|'-separated at build time.
@@ -71,15 +83,23 @@ void OpenPty(int* master, int* slave) {
                              std::vector<char*>& argv) {
   ::signal(SIGPIPE, SIG_DFL);
   ::dup2(err_fd, STDERR_FILENO);
-  if (options.close_stdout) {
-    ::close(STDOUT_FILENO);
-  } else if (!options.stdout_path.empty()) {
-    const int fd = ::open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0) ::_exit(127);
-    ::dup2(fd, STDOUT_FILENO);
-  } else {
-    if (options.stdout_pty) ::setsid();
-    ::dup2(out_fd, STDOUT_FILENO);
+  switch (options.stdout_to) {
+    case StdoutTo::kClosed:
+      ::close(STDOUT_FILENO);
+      break;
+    case StdoutTo::kFile: {
+      const int fd = ::open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (fd < 0) ::_exit(127);
+      ::dup2(fd, STDOUT_FILENO);
+      break;
+    }
+    case StdoutTo::kTerminal:
+      ::setsid();
+      ::dup2(out_fd, STDOUT_FILENO);
+      break;
+    case StdoutTo::kPipe:
+      ::dup2(out_fd, STDOUT_FILENO);
+      break;
   }
   if (options.close_stdin) {
     ::close(STDIN_FILENO);
@@ -102,13 +122,7 @@ void OpenPty(int* master, int* slave) {
     const rlimit limit{options.address_space_limit, options.address_space_limit};
     ::setrlimit(RLIMIT_AS, &limit);
   }
-  for (const auto& [name, value] : options.env) {
-    if (value) {
-      ::setenv(name.c_str(), value->c_str(), 1);
-    } else {
-      ::unsetenv(name.c_str());
-    }
-  }
+  ApplyEnv(options.env);
   ::closefrom(3);
   ::execvp(argv[0], argv.data());
   ::_exit(127);
@@ -120,21 +134,25 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
                          const ProcessOptions& options) {
   int out_pipe[2] = {-1, -1};
   int err_pipe[2] = {-1, -1};
-  int in_pipe[2] = {-1, -1};
   Check(::pipe(err_pipe) == 0, "pipe");
-  if (options.stdout_pty) {
+  if (options.stdout_to == StdoutTo::kTerminal) {
     OpenPty(&out_pipe[0], &out_pipe[1]);
   } else {
     Check(::pipe(out_pipe) == 0, "pipe");
   }
+  int in_fd = -1;
+  int feed_fd = -1;
   if (options.stdin_bytes) {
+    int in_pipe[2] = {-1, -1};
     Check(::pipe(in_pipe) == 0, "pipe");
+    in_fd = in_pipe[0];
+    feed_fd = in_pipe[1];
   } else if (!options.stdin_path.empty()) {
-    in_pipe[0] = ::open(options.stdin_path.c_str(), O_RDONLY);
-    Check(in_pipe[0] >= 0, "open stdin file");
+    in_fd = ::open(options.stdin_path.c_str(), O_RDONLY);
+    Check(in_fd >= 0, "open stdin file");
   } else {
-    in_pipe[0] = ::open("/dev/null", O_RDONLY);
-    Check(in_pipe[0] >= 0, "open /dev/null");
+    in_fd = ::open("/dev/null", O_RDONLY);
+    Check(in_fd >= 0, "open /dev/null");
   }
 
   std::vector<std::string> words = EmulatorCommand();
@@ -146,17 +164,17 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
 
   const pid_t pid = ::fork();
   Check(pid >= 0, "fork");
-  if (pid == 0) StartChild(options, out_pipe[1], err_pipe[1], in_pipe[0], argv);
+  if (pid == 0) StartChild(options, out_pipe[1], err_pipe[1], in_fd, argv);
   ::close(out_pipe[1]);
   ::close(err_pipe[1]);
-  ::close(in_pipe[0]);
+  ::close(in_fd);
 
   // Feeds stdin from a thread; a write to a pipe the child has closed fails
   // with EPIPE rather than ending the test.
   std::thread feeder;
-  if (options.stdin_bytes) {
+  if (feed_fd >= 0) {
     ::signal(SIGPIPE, SIG_IGN);
-    feeder = std::thread([fd = in_pipe[1], &bytes = *options.stdin_bytes] {
+    feeder = std::thread([fd = feed_fd, &bytes = *options.stdin_bytes] {
       size_t done = 0;
       while (done < bytes.size()) {
         const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -234,25 +252,16 @@ bool HasAddressSpaceLimit() {
 const char* PlatformLineEnd() { return "\n"; }
 
 std::string CodesetUnder(const EnvChanges& env) {
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+  EnvChanges saved;
   for (const auto& [name, value] : env) {
     const char* old = std::getenv(name.c_str());
     saved.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
   }
-  const auto apply = [](const EnvChanges& changes) {
-    for (const auto& [name, value] : changes) {
-      if (value) {
-        ::setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        ::unsetenv(name.c_str());
-      }
-    }
-  };
-  apply(env);
+  ApplyEnv(env);
   const char* loaded = std::setlocale(LC_CTYPE, "");
   const std::string codeset = loaded != nullptr ? ::nl_langinfo(CODESET) : "";
   std::setlocale(LC_CTYPE, "C");
-  apply(saved);
+  ApplyEnv(saved);
   return codeset;
 }
 

@@ -24,6 +24,7 @@
 
 #include "support/console_launcher.h"
 #include "support/process.h"
+#include "support/win32_errors.h"
 
 #ifndef PELMAR_CONSOLE_LAUNCHER
 #error "PELMAR_CONSOLE_LAUNCHER must name the console launcher"
@@ -35,10 +36,11 @@ namespace {
 constexpr DWORD kTimeoutMs = 60 * 1000;
 constexpr DWORD kMarkTimeoutMs = 10 * 1000;  // from the launcher's end to its mark
 
+// Throws, naming the call and the error it left in GetLastError, when ok is false.
 void Check(bool ok, const char* what) {
   if (!ok) {
-    throw std::runtime_error(std::string(what) + " failed, error " +
-                             std::to_string(::GetLastError()));
+    const DWORD code = ::GetLastError();
+    throw std::runtime_error(std::string(what) + " failed: " + ErrorText(code));
   }
 }
 
@@ -262,11 +264,29 @@ std::string FromConsole(const std::string& raw) {
   return text;
 }
 
+// CreateProcessW with inherited handles, tried again while it fails with a
+// passing error (see IsLastingStartError).
+// On failure *error is the last error and *attempts the number of tries.
+bool StartProcess(std::wstring* command, DWORD flags, std::wstring* environment,
+                  STARTUPINFOW* startup, PROCESS_INFORMATION* process, DWORD* error,
+                  int* attempts) {
+  for (*attempts = 1;; ++*attempts) {
+    if (::CreateProcessW(nullptr, command->data(), nullptr, nullptr, TRUE, flags,
+                         environment->data(), nullptr, startup, process) != 0) {
+      return true;
+    }
+    *error = ::GetLastError();
+    if (IsLastingStartError(*error) || *attempts == kStartAttempts) return false;
+    ::Sleep(static_cast<DWORD>(100 * *attempts));
+  }
+}
+
 }  // namespace
 
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                          const ProcessOptions& options) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  const bool on_console = options.stdout_to == StdoutTo::kTerminal;
   Pipe out(false, true);
   Pipe err(false, true);
   std::optional<Pipe> in;
@@ -282,12 +302,15 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   } else if (!options.close_stdin) {
     stdin_handle = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                                  OPEN_EXISTING, 0, nullptr);
+    Check(stdin_handle != INVALID_HANDLE_VALUE, "open NUL");
   }
+  // On a console the pipe is the launcher's stdout, which carries the
+  // console's state; the program's stdout is the console.
   HANDLE stdout_handle = out.write;
   HANDLE stdout_file = nullptr;
-  if (options.close_stdout) {
+  if (options.stdout_to == StdoutTo::kClosed) {
     stdout_handle = nullptr;
-  } else if (!options.stdout_path.empty()) {
+  } else if (options.stdout_to == StdoutTo::kFile) {
     stdout_file = ::CreateFileW(Wide(options.stdout_path).c_str(), GENERIC_WRITE,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -295,10 +318,9 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
     stdout_handle = stdout_file;
   }
 
-  // On a console the launcher runs in it and starts the program; its own
-  // standard output carries the console's state.
+  // On a console the launcher runs in it and starts the program.
   std::wstring command;
-  if (options.stdout_pty) {
+  if (on_console) {
     command = Quote(Wide(PELMAR_CONSOLE_LAUNCHER));
     if (options.console_code_page != 0) {
       command += L" --code-page " + std::to_wstring(options.console_code_page);
@@ -320,7 +342,7 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   startup.StartupInfo.hStdOutput = stdout_handle;
   startup.StartupInfo.hStdError = err.write;
   DWORD flags = CREATE_UNICODE_ENVIRONMENT;
-  if (options.stdout_pty) {
+  if (on_console) {
     keys.emplace(false, false);
     HANDLE screen_read = nullptr;  // what the console emits
     HANDLE screen_write = nullptr;
@@ -330,6 +352,7 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
                                                screen_write, 0, &console);
     ::CloseHandle(screen_write);
     Pipe::Close(&keys->read);
+    if (FAILED(made)) ::SetLastError(static_cast<DWORD>(made));
     Check(SUCCEEDED(made), "CreatePseudoConsole");
     SIZE_T size = 0;
     ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
@@ -347,7 +370,7 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   // On a console the launcher and the program run in a job, so that a
   // timeout ends both, and nothing outlives the run.
   HANDLE job = nullptr;
-  if (options.stdout_pty) {
+  if (on_console) {
     job = ::CreateJobObjectW(nullptr, nullptr);
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
     limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
@@ -357,11 +380,11 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
     flags |= CREATE_SUSPENDED;
   }
   PROCESS_INFORMATION process{};
-  const BOOL started =
-      ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, flags, environment.data(),
-                       nullptr, &startup.StartupInfo, &process);
-  const DWORD start_error = ::GetLastError();
-  if (started != 0 && job != nullptr) {
+  DWORD start_error = ERROR_SUCCESS;
+  int attempts = 0;
+  const bool started = StartProcess(&command, flags, &environment, &startup.StartupInfo, &process,
+                                    &start_error, &attempts);
+  if (started && job != nullptr) {
     if (!::AssignProcessToJobObject(job, process.hProcess)) {
       ::CloseHandle(job);
       job = nullptr;
@@ -377,17 +400,17 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
     ::CloseHandle(stdin_handle);
   }
   if (stdout_file != nullptr) ::CloseHandle(stdout_file);
-  if (started == 0) {
+  if (!started) {
     if (console != nullptr) ::ClosePseudoConsole(console);
     if (job != nullptr) ::CloseHandle(job);
-    ::SetLastError(start_error);
-    Check(false, "CreateProcessW");
+    throw std::runtime_error("CreateProcessW failed after " + std::to_string(attempts) +
+                             (attempts == 1 ? " try: " : " tries: ") + ErrorText(start_error));
   }
 
   ProcessResult result;
   std::string launcher_out;
   std::thread out_reader(Drain, out.Release(&out.read),
-                         options.stdout_pty ? &launcher_out : &result.raw_out, options.read_limit);
+                         on_console ? &launcher_out : &result.raw_out, options.read_limit);
   std::thread err_reader(Drain, err.Release(&err.read), &result.err, -1);
   std::thread feeder;
   if (in) {
@@ -422,10 +445,13 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   DWORD code = 0;
   ::GetExitCodeProcess(process.hProcess, &code);
   result.status = static_cast<int>(code);
-  if (options.stdout_pty && code == kLauncherTimedOut) result.timed_out = true;
+  if (on_console && code == kLauncherTimedOut) result.timed_out = true;
+  // The launcher's own failure is shown where the test looks for the
+  // program's complaints.
+  if (on_console && code == kLauncherFailed) result.err += "console launcher: " + launcher_out;
   ::CloseHandle(process.hThread);
   ::CloseHandle(process.hProcess);
-  if (options.stdout_pty) {
+  if (on_console) {
     const size_t line_end = launcher_out.find('\n');
     result.console_before = launcher_out.substr(0, line_end);
     if (line_end != std::string::npos) {

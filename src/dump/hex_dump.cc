@@ -1,13 +1,15 @@
-#include "hex_dump.h"
+#include "dump/hex_dump.h"
 
 #include <algorithm>
 
-#include "colour.h"
-#include "hex_row.h"
-#include "row_writers.h"
+#include "dump/coloured_rows.h"
+#include "dump/portable_rows.h"
+#include "dump/row_layout.h"
 
 namespace pelmar {
 namespace {
+
+static_assert(kMaxRowText <= Output::kMinCapacity);
 
 // Formats the rows of n bytes whose first row is at row_offset, as many at a
 // time as the output buffer has room for.
@@ -22,7 +24,7 @@ void PutRows(const RowWriter& writer, const char* prefix, uint32_t row_offset, c
     pos += full_rows * kRowBytes;
     row_offset += static_cast<uint32_t>(full_rows * kRowBytes);
     if (full_rows < room_rows && pos < n) {  // the short last row
-      p = rows::PutRow(p, prefix, row_offset, bytes + pos, n - pos);
+      p = PutRowPortable(p, prefix, row_offset, bytes + pos, n - pos);
       pos = n;
     }
     out.Commit(p);
@@ -46,28 +48,20 @@ void PutColouredRows(const char* prefix, uint32_t row_offset, const uint8_t* byt
 
 }  // namespace
 
-char* FormatRow(char* out, uint32_t dataptr, uint32_t row_offset, const uint8_t* bytes, size_t n) {
-  char prefix[9];
-  rows::MakePrefix(prefix, dataptr);
-  return n == kRowBytes ? FastestRowWriter().write(out, prefix, row_offset, bytes, 1)
-                        : rows::PutRow(out, prefix, row_offset, bytes, n);
-}
+HexDumper::HexDumper(const RowWriter& writer)
+    : writer_(writer), chunk_(std::make_unique_for_overwrite<uint8_t[]>(kChunkSize)) {}
 
-HexDumper::HexDumper(const RowWriter& writer, bool colour)
-    : writer_(writer),
-      colour_(colour),
-      chunk_(std::make_unique_for_overwrite<uint8_t[]>(kChunkSize)) {}
-
-bool HexDumper::Dump(ByteSource& source, uint32_t dataptr, uint32_t datalen, Output& out) {
+bool HexDumper::Dump(ByteSource& source, uint32_t dataptr, uint32_t datalen, Output& out,
+                     TextStyle style) {
   if (static_cast<int32_t>(datalen) < 0) return true;
-  char prefix[9];
-  rows::MakePrefix(prefix, dataptr);
+  char prefix[kPrefixSize];
+  MakePrefix(prefix, dataptr);
   // Row offsets stay below 0x80000000 + 16, so 32 bits cannot wrap.
   uint32_t done = 0;
   while (done < datalen && out.ok()) {
     const size_t wanted = std::min<size_t>(kChunkSize, datalen - done);
     const size_t got = source.ReadAt(uint64_t{dataptr} + done, chunk_.get(), wanted);
-    if (colour_) {
+    if (style == TextStyle::kColoured) {
       PutColouredRows(prefix, done, chunk_.get(), got, out);
     } else {
       PutRows(writer_, prefix, done, chunk_.get(), got, out);

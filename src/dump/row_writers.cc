@@ -1,19 +1,9 @@
-#include "row_writers.h"
+#include "dump/row_writers.h"
 
-#include "hex_dump.h"
-#include "hex_row.h"
+#include "dump/portable_rows.h"
+#include "dump/vector_rows.h"
 
 namespace pelmar {
-
-char* PutFullRowsPortable(char* p, const char* prefix, uint32_t row_offset, const uint8_t* bytes,
-                          size_t count) {
-  for (size_t row = 0; row < count; ++row) {
-    p = rows::PutRow(p, prefix, row_offset, bytes, kRowBytes);
-    bytes += kRowBytes;
-    row_offset += static_cast<uint32_t>(kRowBytes);
-  }
-  return p;
-}
 
 std::vector<RowWriter> SupportedRowWriters() {
   std::vector<RowWriter> writers;

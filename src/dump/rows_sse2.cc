@@ -1,13 +1,12 @@
 // Full rows with SSE2, which every x86-64 processor has.
-#include "row_writers.h"
+#include "dump/vector_rows.h"
 
 #if defined(__x86_64__)
 #include <emmintrin.h>
 
 #include <cstring>
 
-#include "hex_dump.h"
-#include "hex_row.h"
+#include "dump/row_layout.h"
 
 namespace pelmar {
 namespace {
@@ -18,7 +17,8 @@ namespace {
 // later one overwrites the spare bytes of the one before.
 inline char* PutFullRowSse2(char* p, const char* prefix, uint32_t row_offset,
                             const uint8_t* bytes) {
-  p = rows::PutLabel(p, prefix, row_offset);
+  char* const row = p;
+  p = PutLabel(p, prefix, row_offset);
   const __m128i data = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
   const __m128i nibble = _mm_set1_epi8(0x0F);
   const auto digit = [](__m128i n) {
@@ -39,22 +39,20 @@ inline char* PutFullRowSse2(char* p, const char* prefix, uint32_t row_offset,
       // Two "XX  " lanes in a word become "XX XX " in its low six bytes.
       const uint64_t packed[2] = {(first & 0xFFFFFF) | ((first >> 8) & 0xFFFFFF000000),
                                   (second & 0xFFFFFF) | ((second >> 8) & 0xFFFFFF000000)};
-      char* at = p + 24 * half + 12 * quarter;
+      char* at = row + kGroupsAt + 24 * half + 12 * quarter;
       std::memcpy(at, &packed[0], 8);
       std::memcpy(at + 6, &packed[1], 8);
     }
   }
-  p += 3 * kRowBytes;
-  p[0] = '|';
-  p[1] = ' ';
-  p += 2;
+  row[kBarAt] = '|';
+  row[kBarAt + 1] = ' ';
   const __m128i shown = _mm_and_si128(_mm_cmpgt_epi8(data, _mm_set1_epi8(0x1F)),
                                       _mm_cmplt_epi8(data, _mm_set1_epi8(0x7F)));
   const __m128i column =
       _mm_or_si128(_mm_and_si128(shown, data), _mm_andnot_si128(shown, _mm_set1_epi8('.')));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), column);
-  p[kRowBytes] = '\n';
-  return p + kRowBytes + 1;
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(row + kColumnAt), column);
+  row[kFullRowEndAt] = '\n';
+  return row + kMaxRowText;
 }
 
 }  // namespace

@@ -1,19 +1,19 @@
 // Full rows with SSSE3 byte shuffles, for processors that have them.
-#include "row_writers.h"
+#include "dump/vector_rows.h"
 
 #if defined(__x86_64__)
 #include <tmmintrin.h>
 
 #include <cstring>
 
-#include "hex_dump.h"
+#include "dump/row_layout.h"
 
 #define PELMAR_SSSE3 __attribute__((target("ssse3")))
 
 namespace pelmar {
 namespace {
 
-// Where each of the 48 group characters comes from: index i into the hex
+// Where each of the 3 * kRowBytes group characters comes from: index i into the hex
 // pairs "HLHL..." of the row's bytes, or -1 for the blank after each pair.
 // The middle sixteen take pairs 5 to 12, the last sixteen pairs 8 to 15.
 constexpr int8_t kGroupsLow[16] = {0, 1, -1, 2, 3, -1, 4, 5, -1, 6, 7, -1, 8, 9, -1, 10};
@@ -60,8 +60,8 @@ PELMAR_SSSE3 void HexPairs(const Constants& c, __m128i v, __m128i* low, __m128i*
   *high = _mm_unpackhi_epi8(top, bottom);
 }
 
-PELMAR_SSSE3 inline char* PutRow(const Constants& c, __m128i prefix, char* p, uint32_t row_offset,
-                                 const uint8_t* bytes) {
+PELMAR_SSSE3 inline char* PutFullRowSsse3(const Constants& c, __m128i prefix, char* p,
+                                          uint32_t row_offset, const uint8_t* bytes) {
   // Label: the prefix, then the row offset's digits and ": " in one store
   // that the groups partly overwrite.
   __m128i offset_pairs;
@@ -69,7 +69,7 @@ PELMAR_SSSE3 inline char* PutRow(const Constants& c, __m128i prefix, char* p, ui
   HexPairs(c, _mm_cvtsi32_si128(static_cast<int>(__builtin_bswap32(row_offset))), &offset_pairs,
            &unused);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(p), prefix);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 9),
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p + kPrefixSize),
                    _mm_or_si128(_mm_move_epi64(offset_pairs), c.label_end));
 
   const __m128i data = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
@@ -77,7 +77,7 @@ PELMAR_SSSE3 inline char* PutRow(const Constants& c, __m128i prefix, char* p, ui
   __m128i pairs_high;
   HexPairs(c, data, &pairs_low, &pairs_high);
   const __m128i pairs_middle = _mm_alignr_epi8(pairs_high, pairs_low, 10);
-  char* groups = p + 19;
+  char* groups = p + kGroupsAt;
   _mm_storeu_si128(reinterpret_cast<__m128i*>(groups),
                    _mm_or_si128(_mm_shuffle_epi8(pairs_low, c.low), c.low_blanks));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(groups + 16),
@@ -85,14 +85,14 @@ PELMAR_SSSE3 inline char* PutRow(const Constants& c, __m128i prefix, char* p, ui
   _mm_storeu_si128(reinterpret_cast<__m128i*>(groups + 32),
                    _mm_or_si128(_mm_shuffle_epi8(pairs_high, c.high), c.high_blanks));
 
-  p[67] = '|';
-  p[68] = ' ';
+  p[kBarAt] = '|';
+  p[kBarAt + 1] = ' ';
   const __m128i shown = _mm_and_si128(_mm_cmpgt_epi8(data, _mm_set1_epi8(0x1F)),
                                       _mm_cmplt_epi8(data, _mm_set1_epi8(0x7F)));
   const __m128i column = _mm_or_si128(_mm_and_si128(shown, data), _mm_andnot_si128(shown, c.dot));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 69), column);
-  p[85] = '\n';
-  return p + 86;
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p + kColumnAt), column);
+  p[kFullRowEndAt] = '\n';
+  return p + kMaxRowText;
 }
 
 }  // namespace
@@ -101,10 +101,10 @@ PELMAR_SSSE3 char* PutFullRowsSsse3(char* p, const char* prefix, uint32_t row_of
                                     const uint8_t* bytes, size_t count) {
   const Constants c = MakeConstants();
   char prefix_bytes[16] = {};
-  std::memcpy(prefix_bytes, prefix, 9);
+  std::memcpy(prefix_bytes, prefix, kPrefixSize);
   const __m128i prefix_vector = _mm_loadu_si128(reinterpret_cast<const __m128i*>(prefix_bytes));
   for (size_t row = 0; row < count; ++row) {
-    p = PutRow(c, prefix_vector, p, row_offset, bytes);
+    p = PutFullRowSsse3(c, prefix_vector, p, row_offset, bytes);
     bytes += kRowBytes;
     row_offset += static_cast<uint32_t>(kRowBytes);
   }
