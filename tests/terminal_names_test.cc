@@ -57,30 +57,40 @@ TEST(TerminalNames, AreMaskedByTheCharacterSetOfTheLocale) {
   for (const Item& item : items) exact += item.name.substr(0, 255) + "\n";
 
   const std::optional<std::string> unset;
-  const struct {
+  struct Case {
     const char* what;
     std::optional<std::string> lc_all, lc_ctype, lang;
     Rule rule;
     const char* source;  // when the system lacks the locale, it is made from this
     const char* charmap;
-  } cases[] = {
-      {"LC_ALL=C.UTF-8", "C.UTF-8", unset, unset, Rule::kUtf8, "C", "UTF-8"},
-      {"LANG=C.UTF-8 and no LC_ALL", unset, unset, "C.UTF-8", Rule::kUtf8, "C", "UTF-8"},
-      {"LC_CTYPE=C.UTF-8 over LANG=C", unset, "C.UTF-8", "C", Rule::kUtf8, "C", "UTF-8"},
-      {"LC_ALL=C over LC_CTYPE=C.UTF-8", "C", "C.UTF-8", unset, Rule::kAscii, nullptr, nullptr},
-      {"LC_ALL=C", "C", unset, unset, Rule::kAscii, nullptr, nullptr},
-      {"no locale variable", unset, unset, unset, Rule::kAscii, nullptr, nullptr},
+    unsigned code_page;  // a Windows console's, set before the tool starts
+  };
+  const std::vector<Case> locales_cases = {
+      {"LC_ALL=C.UTF-8", "C.UTF-8", unset, unset, Rule::kUtf8, "C", "UTF-8", 0},
+      {"LANG=C.UTF-8 and no LC_ALL", unset, unset, "C.UTF-8", Rule::kUtf8, "C", "UTF-8", 0},
+      {"LC_CTYPE=C.UTF-8 over LANG=C", unset, "C.UTF-8", "C", Rule::kUtf8, "C", "UTF-8", 0},
+      {"LC_ALL=C over LC_CTYPE=C.UTF-8", "C", "C.UTF-8", unset, Rule::kAscii, nullptr, nullptr, 0},
+      {"LC_ALL=C", "C", unset, unset, Rule::kAscii, nullptr, nullptr, 0},
+      {"no locale variable", unset, unset, unset, Rule::kAscii, nullptr, nullptr, 0},
       {"an ISO 8859-1 locale", "en_US.ISO-8859-1", unset, unset, Rule::kSingleByte, "en_US",
-       "ISO-8859-1"},
+       "ISO-8859-1", 0},
+  };
+  // A Windows console is written in UTF-16: names are masked by the UTF-8
+  // rule whatever its code page, and the locale variables play no part.
+  const std::vector<Case> console_cases = {
+      {"code page 437", "C", unset, unset, Rule::kUtf8, nullptr, nullptr, 437},
+      {"code page 850", unset, unset, unset, Rule::kUtf8, nullptr, nullptr, 850},
+      {"code page 1252", unset, unset, unset, Rule::kUtf8, nullptr, nullptr, 1252},
+      {"code page 65001 (UTF-8)", unset, unset, unset, Rule::kUtf8, nullptr, nullptr, 65001},
   };
   std::string skipped;
-  for (const auto& c : cases) {
+  for (const Case& c : HasConsoles() ? console_cases : locales_cases) {
     EnvChanges env = {
         {"LC_ALL", c.lc_all}, {"LC_CTYPE", c.lc_ctype}, {"LANG", c.lang}, {"LOCPATH", unset}};
     const std::string wanted = c.rule == Rule::kUtf8    ? "UTF-8"
                                : c.rule == Rule::kAscii ? "ANSI_X3.4-1968"
                                                         : "ISO-8859-1";
-    if (CodesetUnder(env) != wanted && c.source != nullptr) {
+    if (c.code_page == 0 && CodesetUnder(env) != wanted && c.source != nullptr) {
       // Not on this system (or not in the tool's byte order): make it.
       const std::string locale = c.lc_all ? *c.lc_all : c.lc_ctype ? *c.lc_ctype : *c.lang;
       std::string why;
@@ -98,12 +108,13 @@ TEST(TerminalNames, AreMaskedByTheCharacterSetOfTheLocale) {
     }
     ProcessOptions terminal;
     terminal.stdout_to = StdoutTo::kTerminal;
+    terminal.console_code_page = c.code_page;
     terminal.env = env;
     terminal.env.push_back({"NO_COLOR", "1"});  // colour has tests of its own
     const ProcessResult listed = RunPelmar({"-l", file}, terminal);
-    EXPECT_EQ(listed.out, kListHead + list) << c.what;
+    EXPECT_EQ(listed.out, AsTerminalShows(kListHead + list)) << c.what;
     const ProcessResult full = RunPelmar({file}, terminal);
-    EXPECT_EQ(full.out, kHead + ReferenceReports(bytes, masked)) << c.what;
+    EXPECT_EQ(full.out, AsTerminalShows(kHead + ReferenceReports(bytes, masked))) << c.what;
     // Nothing else in the output can carry such bytes either.
     EXPECT_EQ(FirstUnsafeByte(listed.out, c.rule), std::string::npos) << c.what;
     EXPECT_EQ(FirstUnsafeByte(full.out, c.rule), std::string::npos) << c.what;

@@ -22,6 +22,7 @@ namespace {
 using testing::LargeCutText;
 using testing::LargePieces;
 using testing::LargeText;
+using testing::ScriptedSink;
 
 constexpr uint64_t k4GiB = uint64_t{1} << 32;
 
@@ -156,7 +157,7 @@ TEST(WideOffsets, DumpsOfManyChunksReadAcrossFourGiB) {
   };
   for (const auto& c : cases) {
     SparseSource source(bytes);
-    testing::ScriptedSink sink;
+    ScriptedSink sink;
     Output out(sink);
     HexDumper dumper;
     const std::string held = bytes.Read(c.dataptr, c.datalen);
@@ -201,7 +202,7 @@ TEST(WideOffsets, RunPrintsAContainerPastFourGiBAndItsCutCopy) {
     for (const testing::Piece& piece : LargePieces()) bytes.Put(piece.offset, piece.bytes);
     SparseOpener opener(bytes);
     for (const bool list_mode : {true, false}) {
-      testing::ScriptedSink sink;
+      ScriptedSink sink;
       Output out(sink);
       const std::vector<std::string> args =
           list_mode ? std::vector<std::string>{"-l", "c"} : std::vector<std::string>{"c"};

@@ -18,7 +18,9 @@ std::vector<std::string> Arguments(int argc, char** argv);
 
 // Opens a container file read-only and in binary, by a name in the form
 // Arguments gives. A directory cannot be opened. A file that cannot be
-// positioned (a pipe, a FIFO, a character device) is read whole first.
+// positioned (a pipe, a FIFO, a character device) is read whole first. On
+// Windows the name /dev/stdin stands for standard input, read whole first
+// whatever it is.
 class FileOpener final : public SourceOpener {
  public:
   std::unique_ptr<ByteSource> Open(const std::string& path) override;
@@ -26,7 +28,8 @@ class FileOpener final : public SourceOpener {
 
 // Standard output of that kind, unbuffered: the one Output in front of it
 // buffers, with the write size the sink asks for. Text ends its lines with the
-// platform's line end (CR LF on Windows).
+// platform's line end (CR LF on Windows). A Windows console is written in
+// UTF-16, turned from the UTF-8 text; everything else gets the bytes.
 std::unique_ptr<ByteSink> OpenStdout(StdoutKind kind);
 
 // True when standard output is a terminal (on Windows, a console).
@@ -54,8 +57,9 @@ class TerminalColour {
 };
 
 // How names are masked on the terminal: by the character set of the locale
-// that the environment selects (LC_ALL, LC_CTYPE, LANG), or on Windows by the
-// console's output code page. Sets the process's LC_CTYPE from the environment.
+// that the environment selects (LC_ALL, LC_CTYPE, LANG), which sets the
+// process's LC_CTYPE; on Windows, whose console is written in UTF-16, by the
+// UTF-8 rule whatever the code page.
 NameRule TerminalNameRule();
 
 }  // namespace pelmar::platform

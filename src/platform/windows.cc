@@ -8,10 +8,14 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
+#include <string>
+#include <string_view>
 
 #include "container/raw_file.h"
 #include "line_ends.h"
 #include "platform/platform.h"
+#include "utf16_text.h"
 
 namespace pelmar::platform {
 namespace {
@@ -96,16 +100,87 @@ class HandleSink final : public StreamSink {
   HANDLE handle_;
 };
 
-// Standard output as text: every LF goes out as CR LF.
+// A console, written in UTF-16 so that what it shows does not depend on its
+// code page. A UTF-8 sequence cut at the end of one write is completed by the
+// next.
+class ConsoleSink final : public ByteSink {
+ public:
+  explicit ConsoleSink(HANDLE console) : console_(console) {}
+  ~ConsoleSink() override {
+    text_.clear();
+    encoder_.Finish(&text_);
+    WriteText();
+  }
+  ConsoleSink(const ConsoleSink&) = delete;
+  ConsoleSink& operator=(const ConsoleSink&) = delete;
+
+  bool Write(const char* data, size_t n) override {
+    text_.clear();
+    encoder_.Encode(std::string_view(data, n), &text_);
+    return WriteText();
+  }
+
+ private:
+  // Characters a call: a console takes only so much at once.
+  static constexpr size_t kConsoleCall = 8 * 1024;
+
+  bool WriteText() {
+    size_t done = 0;
+    while (done < text_.size()) {
+      size_t n = std::min(text_.size() - done, kConsoleCall);
+      // A surrogate pair stays in one call.
+      const char16_t last = text_[done + n - 1];
+      if (done + n < text_.size() && last >= 0xD800 && last <= 0xDBFF) --n;
+      std::copy_n(text_.data() + done, n, call_);
+      DWORD written = 0;
+      if (!::WriteConsoleW(console_, call_, static_cast<DWORD>(n), &written, nullptr) ||
+          written == 0) {
+        return false;
+      }
+      done += std::min<size_t>(written, n);
+    }
+    return true;
+  }
+
+  HANDLE console_;
+  Utf16Encoder encoder_;
+  std::u16string text_;
+  wchar_t call_[kConsoleCall];
+};
+
+// Standard output as text: every LF goes out as CR LF. A console gets the
+// text as characters, anything else the bytes.
 class StdoutSink final : public ByteSink {
  public:
-  StdoutSink() : raw_(::GetStdHandle(STD_OUTPUT_HANDLE)), text_(raw_) {}
+  explicit StdoutSink(StdoutKind kind)
+      : handle_(::GetStdHandle(STD_OUTPUT_HANDLE)),
+        console_(kind == StdoutKind::kTerminal ? std::make_unique<ConsoleSink>(handle_) : nullptr),
+        raw_(handle_),
+        text_(console_ ? static_cast<ByteSink&>(*console_) : raw_) {}
   bool Write(const char* data, size_t n) override { return text_.Write(data, n); }
 
  private:
+  HANDLE handle_;
+  std::unique_ptr<ConsoleSink> console_;
   HandleSink raw_;
   CrLfSink text_;
 };
+
+// Windows has no name for standard input, so the name scripts use for it
+// elsewhere stands for it here too. It is read whole first, as a pipe is,
+// whatever it is.
+constexpr std::string_view kStdinName = "/dev/stdin";
+
+std::unique_ptr<ByteSource> OpenStdin() {
+  const HANDLE process = ::GetCurrentProcess();
+  const HANDLE in = ::GetStdHandle(STD_INPUT_HANDLE);
+  HANDLE own = nullptr;
+  if (in == nullptr || in == INVALID_HANDLE_VALUE ||
+      !::DuplicateHandle(process, in, process, &own, GENERIC_READ, FALSE, 0)) {
+    return nullptr;
+  }
+  return MakeContainerSource(std::make_unique<WindowsFile>(own), false);
+}
 
 }  // namespace
 
@@ -121,6 +196,7 @@ std::vector<std::string> Arguments(int argc, char** argv) {
 }
 
 std::unique_ptr<ByteSource> FileOpener::Open(const std::string& path) {
+  if (path == kStdinName) return OpenStdin();
   std::wstring wide;
   if (path.empty() || !ToWide(path, &wide)) return nullptr;
   // Without FILE_FLAG_BACKUP_SEMANTICS a directory cannot be opened.
@@ -132,7 +208,7 @@ std::unique_ptr<ByteSource> FileOpener::Open(const std::string& path) {
   return MakeContainerSource(std::make_unique<WindowsFile>(handle), positional);
 }
 
-std::unique_ptr<ByteSink> OpenStdout(StdoutKind) { return std::make_unique<StdoutSink>(); }
+std::unique_ptr<ByteSink> OpenStdout(StdoutKind kind) { return std::make_unique<StdoutSink>(kind); }
 
 bool StdoutIsTerminal() {
   DWORD mode = 0;
@@ -170,9 +246,8 @@ TerminalColour::~TerminalColour() {
   if (enabled_) ::SetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), saved_mode_);
 }
 
-// The console shows 0x80-0x9F as characters in every code page but UTF-8.
-NameRule TerminalNameRule() {
-  return ::GetConsoleOutputCP() == CP_UTF8 ? NameRule::kUtf8 : NameRule::kControlsOnly;
-}
+// The console is written in UTF-16 from UTF-8 (see ConsoleSink), so names
+// are shown as on a UTF-8 terminal, whatever the code page.
+NameRule TerminalNameRule() { return NameRule::kUtf8; }
 
 }  // namespace pelmar::platform

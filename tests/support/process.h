@@ -20,14 +20,18 @@ enum class StdoutTo {
   kPipe,      // a pipe that the harness reads
   kFile,      // a file opened for writing on stdout_path
   kClosed,    // nothing: the child starts with stdout closed
-  kTerminal,  // a pseudo-terminal that the harness reads (see HasPseudoTerminals)
+  kTerminal,  // a pseudo-terminal, on Windows a pseudo console, that the harness reads
+              // (see HasPseudoTerminals)
 };
 
 struct ProcessOptions {
   StdoutTo stdout_to = StdoutTo::kPipe;
-  std::string stdout_path;           // for StdoutTo::kFile
-  long read_limit = -1;              // stop reading stdout (and close it) after this many bytes
-  bool close_stdin = false;          // start with stdin closed rather than empty
+  std::string stdout_path;   // for StdoutTo::kFile
+  long read_limit = -1;      // stop reading stdout (and close it) after this many bytes
+  bool close_stdin = false;  // start with stdin closed rather than empty
+  std::optional<std::string> stdin_bytes;  // stdin a pipe that carries these bytes
+  std::string stdin_path;                  // stdin this file, opened for reading
+  unsigned console_code_page = 0;    // with StdoutTo::kTerminal on Windows: set first, when not 0
   bool io_shim = false;              // preload the I/O fault shim (see HasIoShim)
   uint64_t address_space_limit = 0;  // bytes, when not 0 (see HasAddressSpaceLimit)
   EnvChanges env;
@@ -41,6 +45,8 @@ struct ProcessResult {
   std::string raw_out;       // stdout as written
   bool line_ends_ok = true;  // every line end was the platform's
   std::string err;
+  // On a Windows console: its modes and code pages before and after the run.
+  std::string console_before, console_after;
 };
 
 // Runs the binary with args after its name; kills it after a generous timeout.
@@ -56,8 +62,14 @@ ProcessResult RunOnBytes(const std::string& bytes, const std::vector<std::string
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                          const ProcessOptions& options = {});
 
+// Text as the terminal of HasPseudoTerminals shows it: as written, but under
+// wine, whose console keeps a character past U+FFFF as two cells, one for
+// each half of its surrogate pair, and shows each as U+FFFD.
+std::string AsTerminalShows(const std::string& text);
+
 // What this platform offers the tests; tests that need more skip with the reason.
-bool HasPseudoTerminals();
+bool HasPseudoTerminals();    // on Windows, a pseudo console
+bool HasConsoles();           // a Windows console, whose code page can be set
 bool HasFifosAndDevices();    // mkfifo, /dev/full, /dev/stdin
 int BrokenPipeSignal();       // the signal a write to a broken pipe raises; 0 where none
 bool UnderEmulator();         // the tool runs in a user-mode emulator

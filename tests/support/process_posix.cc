@@ -140,8 +140,20 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   } else {
     Check(::pipe(out_pipe) == 0, "pipe");
   }
-  const int in_fd = ::open("/dev/null", O_RDONLY);
-  Check(in_fd >= 0, "open /dev/null");
+  int in_fd = -1;
+  int feed_fd = -1;
+  if (options.stdin_bytes) {
+    int in_pipe[2] = {-1, -1};
+    Check(::pipe(in_pipe) == 0, "pipe");
+    in_fd = in_pipe[0];
+    feed_fd = in_pipe[1];
+  } else if (!options.stdin_path.empty()) {
+    in_fd = ::open(options.stdin_path.c_str(), O_RDONLY);
+    Check(in_fd >= 0, "open stdin file");
+  } else {
+    in_fd = ::open("/dev/null", O_RDONLY);
+    Check(in_fd >= 0, "open /dev/null");
+  }
 
   std::vector<std::string> words = EmulatorCommand();
   words.push_back(program);
@@ -156,6 +168,23 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   ::close(out_pipe[1]);
   ::close(err_pipe[1]);
   ::close(in_fd);
+
+  // Feeds stdin from a thread; a write to a pipe the child has closed fails
+  // with EPIPE rather than ending the test.
+  std::thread feeder;
+  if (feed_fd >= 0) {
+    ::signal(SIGPIPE, SIG_IGN);
+    feeder = std::thread([fd = feed_fd, &bytes = *options.stdin_bytes] {
+      size_t done = 0;
+      while (done < bytes.size()) {
+        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) break;
+        done += static_cast<size_t>(put);
+      }
+      ::close(fd);
+    });
+  }
 
   ProcessResult result;
   const auto deadline = std::chrono::steady_clock::now() + kTimeout;
@@ -193,6 +222,7 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
+  if (feeder.joinable()) feeder.join();
   if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   result.out = FromPlatformLineEnds(result.raw_out, &result.line_ends_ok);
@@ -200,6 +230,8 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
 }
 
 bool HasPseudoTerminals() { return true; }
+bool HasConsoles() { return false; }
+std::string AsTerminalShows(const std::string& text) { return text; }
 bool HasFifosAndDevices() { return true; }
 int BrokenPipeSignal() { return SIGPIPE; }
 bool UnderEmulator() { return !EmulatorCommand().empty(); }

@@ -1,24 +1,47 @@
-// Test processes on Windows: CreateProcess with pipes, named pipes as input.
+// Test processes on Windows: CreateProcess with pipes or a pseudo console,
+// named pipes as input.
 #ifndef NOMINMAX
 #define NOMINMAX
+#endif
+// The pseudo console's API is declared from Windows 10 1809 on.
+#ifndef _WIN32_WINNT
+#define _WIN32_WINNT 0x0A00
+#endif
+#ifndef NTDDI_VERSION
+#define NTDDI_VERSION 0x0A000006
 #endif
 #include <windows.h>
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
+#include "support/console_launcher.h"
 #include "support/process.h"
+#include "support/win32_errors.h"
+
+#ifndef PELMAR_CONSOLE_LAUNCHER
+#error "PELMAR_CONSOLE_LAUNCHER must name the console launcher"
+#endif
 
 namespace pelmar::testing {
 namespace {
 
 constexpr DWORD kTimeoutMs = 60 * 1000;
+constexpr DWORD kMarkTimeoutMs = 10 * 1000;  // from the launcher's end to its mark
 
+// Throws, naming the call and the error it left in GetLastError, when ok is false.
 void Check(bool ok, const char* what) {
-  if (!ok) throw std::runtime_error(std::string(what) + " failed");
+  if (!ok) {
+    const DWORD code = ::GetLastError();
+    throw std::runtime_error(std::string(what) + " failed: " + ErrorText(code));
+  }
 }
 
 std::wstring Wide(const std::string& text) {
@@ -91,27 +114,200 @@ void Drain(HANDLE pipe, std::string* sink, long limit) {
   ::CloseHandle(pipe);
 }
 
+// A pipe's two ends, closed with the object unless released.
+struct Pipe {
+  HANDLE read = nullptr;
+  HANDLE write = nullptr;
+  explicit Pipe(bool inherit_read, bool inherit_write) {
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    Check(::CreatePipe(&read, &write, &inherit, 0) != 0, "CreatePipe");
+    if (!inherit_read) ::SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+    if (!inherit_write) ::SetHandleInformation(write, HANDLE_FLAG_INHERIT, 0);
+  }
+  ~Pipe() {
+    Close(&read);
+    Close(&write);
+  }
+  Pipe(const Pipe&) = delete;
+  Pipe& operator=(const Pipe&) = delete;
+  static void Close(HANDLE* handle) {
+    if (*handle != nullptr && *handle != INVALID_HANDLE_VALUE) ::CloseHandle(*handle);
+    *handle = nullptr;
+  }
+  HANDLE Release(HANDLE* handle) {
+    const HANDLE out = *handle;
+    *handle = nullptr;
+    return out;
+  }
+};
+
+// The console's width: wine's console takes every byte of an SGR sequence for
+// a cell and breaks lines at the width even inside a sequence, so that the
+// widest coloured row must fit.
+constexpr SHORT kConsoleWidth = 1000;
+constexpr SHORT kConsoleHeight = 50;
+
+// A pipe for what the console emits: a named pipe, so that its read end can
+// be read with a timeout.
+void MakeScreenPipe(HANDLE* read, HANDLE* write) {
+  static std::atomic<int> serial{0};
+  const std::wstring name = L"\\\\.\\pipe\\pelmar-console-" +
+                            std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                            std::to_wstring(++serial);
+  *read = ::CreateNamedPipeW(
+      name.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+      PIPE_TYPE_BYTE | PIPE_WAIT, 1, 65536, 65536, 0, nullptr);
+  Check(*read != INVALID_HANDLE_VALUE, "CreateNamedPipeW");
+  *write = ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (*write == INVALID_HANDLE_VALUE) ::CloseHandle(*read);
+  Check(*write != INVALID_HANDLE_VALUE, "open the console's pipe");
+}
+
+// What the console emitted, read from its output pipe on a thread until the
+// pipe ends or the reader is stopped. No wait here is without a timeout.
+class ConsoleReader {
+ public:
+  explicit ConsoleReader(HANDLE pipe)
+      : pipe_(pipe), event_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+    Check(event_ != nullptr, "CreateEventW");
+    thread_ = std::thread([this] { Read(); });
+  }
+  ~ConsoleReader() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    ::CloseHandle(event_);
+    ::CloseHandle(pipe_);
+  }
+  ConsoleReader(const ConsoleReader&) = delete;
+  ConsoleReader& operator=(const ConsoleReader&) = delete;
+
+  // False when the launcher's end mark has not come within the time.
+  bool WaitForMark(DWORD ms) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(ms), [this] {
+      return ended_ || text_.find(kConsoleEndMark) != std::string::npos;
+    });
+  }
+  // Once the console is closed: everything read, when the pipe has ended
+  // within the time, or else what had come.
+  std::string Finish(DWORD ms) {
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return ended_; });
+    }
+    stop_ = true;
+    thread_.join();
+    return text_;
+  }
+
+ private:
+  void Read() {
+    std::vector<char> buffer(65536);
+    while (!stop_) {
+      OVERLAPPED at{};
+      at.hEvent = event_;
+      ::ResetEvent(event_);
+      DWORD got = 0;
+      if (!::ReadFile(pipe_, buffer.data(), static_cast<DWORD>(buffer.size()), &got, &at)) {
+        if (::GetLastError() != ERROR_IO_PENDING) break;
+        // Waits in slices, so that a stop is seen.
+        while (::WaitForSingleObject(event_, 50) == WAIT_TIMEOUT) {
+          if (stop_) {
+            ::CancelIoEx(pipe_, &at);
+            break;
+          }
+        }
+        if (!::GetOverlappedResult(pipe_, &at, &got, TRUE)) break;
+      }
+      std::lock_guard lock(mutex_);
+      text_.append(buffer.data(), got);
+      changed_.notify_all();
+    }
+    std::lock_guard lock(mutex_);
+    ended_ = true;
+    changed_.notify_all();
+  }
+
+  HANDLE pipe_;
+  HANDLE event_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool ended_ = false;
+  std::string text_;
+  std::thread thread_;
+};
+
+// What the pseudo console emits is its screen as a terminal would draw it:
+// the text written, with CR LF line ends, and sequences of the console's
+// own. These are removed here, and only here:
+// - the initial clear, "ESC[2J ESC[m ESC[H", at the start;
+// - cursor hide and show, "ESC[?25l" and "ESC[?25h";
+// - erase to the end of the line, "ESC[K";
+// - window titles, "ESC]0;" up to BEL;
+// - the launcher's end mark and everything after it.
+// The tool writes none of these itself, and on a console a name cannot carry
+// an ESC.
+std::string FromConsole(const std::string& raw) {
+  std::string text = raw.substr(0, raw.find(kConsoleEndMark));
+  const std::string clear = "\x1b[2J\x1b[m\x1b[H";
+  if (text.compare(0, clear.size(), clear) == 0) text.erase(0, clear.size());
+  for (const std::string added : {"\x1b[?25l", "\x1b[?25h", "\x1b[K"}) {
+    for (size_t at = text.find(added); at != std::string::npos; at = text.find(added, at)) {
+      text.erase(at, added.size());
+    }
+  }
+  for (size_t at = text.find("\x1b]0;"); at != std::string::npos; at = text.find("\x1b]0;", at)) {
+    const size_t end = text.find('\x07', at);
+    text.erase(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+  }
+  return text;
+}
+
+// CreateProcessW with inherited handles, tried again while it fails with a
+// passing error (see IsLastingStartError).
+// On failure *error is the last error and *attempts the number of tries.
+bool StartProcess(std::wstring* command, DWORD flags, std::wstring* environment,
+                  STARTUPINFOW* startup, PROCESS_INFORMATION* process, DWORD* error,
+                  int* attempts) {
+  for (*attempts = 1;; ++*attempts) {
+    if (::CreateProcessW(nullptr, command->data(), nullptr, nullptr, TRUE, flags,
+                         environment->data(), nullptr, startup, process) != 0) {
+      return true;
+    }
+    *error = ::GetLastError();
+    if (IsLastingStartError(*error) || *attempts == kStartAttempts) return false;
+    ::Sleep(static_cast<DWORD>(100 * *attempts));
+  }
+}
+
 }  // namespace
 
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                          const ProcessOptions& options) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  HANDLE out_read = nullptr;
-  HANDLE out_write = nullptr;
-  HANDLE err_read = nullptr;
-  HANDLE err_write = nullptr;
-  Check(::CreatePipe(&out_read, &out_write, &inherit, 0) != 0, "CreatePipe");
-  Check(::CreatePipe(&err_read, &err_write, &inherit, 0) != 0, "CreatePipe");
-  ::SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
-  ::SetHandleInformation(err_read, HANDLE_FLAG_INHERIT, 0);
-  HANDLE in_read = nullptr;
-  if (!options.close_stdin) {
-    in_read = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                            OPEN_EXISTING, 0, nullptr);
+  const bool on_console = options.stdout_to == StdoutTo::kTerminal;
+  Pipe out(false, true);
+  Pipe err(false, true);
+  std::optional<Pipe> in;
+  HANDLE stdin_handle = nullptr;
+  if (options.stdin_bytes) {
+    in.emplace(true, false);
+    stdin_handle = in->read;
+  } else if (!options.stdin_path.empty()) {
+    stdin_handle = ::CreateFileW(Wide(options.stdin_path).c_str(), GENERIC_READ,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    Check(stdin_handle != INVALID_HANDLE_VALUE, "open stdin file");
+  } else if (!options.close_stdin) {
+    stdin_handle = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                 OPEN_EXISTING, 0, nullptr);
+    Check(stdin_handle != INVALID_HANDLE_VALUE, "open NUL");
   }
-  HANDLE stdout_handle = out_write;
+  // On a console the pipe is the launcher's stdout, which carries the
+  // console's state; the program's stdout is the console.
+  HANDLE stdout_handle = out.write;
   HANDLE stdout_file = nullptr;
-  // A pseudo console is not there yet: StdoutTo::kTerminal gets the pipe.
   if (options.stdout_to == StdoutTo::kClosed) {
     stdout_handle = nullptr;
   } else if (options.stdout_to == StdoutTo::kFile) {
@@ -122,45 +318,169 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
     stdout_handle = stdout_file;
   }
 
-  std::wstring command = Quote(Wide(program));
+  // On a console the launcher runs in it and starts the program.
+  std::wstring command;
+  if (on_console) {
+    command = Quote(Wide(PELMAR_CONSOLE_LAUNCHER));
+    if (options.console_code_page != 0) {
+      command += L" --code-page " + std::to_wstring(options.console_code_page);
+    }
+    command += L" ";
+  }
+  command += Quote(Wide(program));
   for (const std::string& arg : args) command += L" " + Quote(Wide(arg));
   std::wstring environment = EnvironmentBlock(options);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = in_read;
-  startup.hStdOutput = stdout_handle;
-  startup.hStdError = err_write;
+
+  HPCON console = nullptr;
+  std::optional<ConsoleReader> console_reader;
+  std::optional<Pipe> keys;  // the console's input, open while the console lives
+  std::vector<char> attributes;
+  STARTUPINFOEXW startup{};
+  startup.StartupInfo.cb = sizeof startup.StartupInfo;
+  startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  startup.StartupInfo.hStdInput = stdin_handle;
+  startup.StartupInfo.hStdOutput = stdout_handle;
+  startup.StartupInfo.hStdError = err.write;
+  DWORD flags = CREATE_UNICODE_ENVIRONMENT;
+  if (on_console) {
+    keys.emplace(false, false);
+    HANDLE screen_read = nullptr;  // what the console emits
+    HANDLE screen_write = nullptr;
+    MakeScreenPipe(&screen_read, &screen_write);
+    console_reader.emplace(screen_read);
+    const HRESULT made = ::CreatePseudoConsole({kConsoleWidth, kConsoleHeight}, keys->read,
+                                               screen_write, 0, &console);
+    ::CloseHandle(screen_write);
+    Pipe::Close(&keys->read);
+    if (FAILED(made)) ::SetLastError(static_cast<DWORD>(made));
+    Check(SUCCEEDED(made), "CreatePseudoConsole");
+    SIZE_T size = 0;
+    ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    attributes.resize(size);
+    startup.lpAttributeList = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes.data());
+    Check(::InitializeProcThreadAttributeList(startup.lpAttributeList, 1, 0, &size) != 0,
+          "InitializeProcThreadAttributeList");
+    Check(
+        ::UpdateProcThreadAttribute(startup.lpAttributeList, 0, PROC_THREAD_ATTRIBUTE_PSEUDOCONSOLE,
+                                    console, sizeof console, nullptr, nullptr) != 0,
+        "UpdateProcThreadAttribute");
+    startup.StartupInfo.cb = sizeof startup;
+    flags |= EXTENDED_STARTUPINFO_PRESENT;
+  }
+  // On a console the launcher and the program run in a job, so that a
+  // timeout ends both, and nothing outlives the run.
+  HANDLE job = nullptr;
+  if (on_console) {
+    job = ::CreateJobObjectW(nullptr, nullptr);
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    Check(job != nullptr && ::SetInformationJobObject(job, JobObjectExtendedLimitInformation,
+                                                      &limits, sizeof limits) != 0,
+          "CreateJobObjectW");
+    flags |= CREATE_SUSPENDED;
+  }
   PROCESS_INFORMATION process{};
-  const BOOL started =
-      ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
-                       environment.data(), nullptr, &startup, &process);
-  ::CloseHandle(out_write);
-  ::CloseHandle(err_write);
-  if (in_read != nullptr && in_read != INVALID_HANDLE_VALUE) ::CloseHandle(in_read);
+  DWORD start_error = ERROR_SUCCESS;
+  int attempts = 0;
+  const bool started = StartProcess(&command, flags, &environment, &startup.StartupInfo, &process,
+                                    &start_error, &attempts);
+  if (started && job != nullptr) {
+    if (!::AssignProcessToJobObject(job, process.hProcess)) {
+      ::CloseHandle(job);
+      job = nullptr;
+    }
+    ::ResumeThread(process.hThread);
+  }
+  if (startup.lpAttributeList != nullptr) ::DeleteProcThreadAttributeList(startup.lpAttributeList);
+  Pipe::Close(&out.write);
+  Pipe::Close(&err.write);
+  if (in) {
+    Pipe::Close(&in->read);
+  } else if (stdin_handle != nullptr && stdin_handle != INVALID_HANDLE_VALUE) {
+    ::CloseHandle(stdin_handle);
+  }
   if (stdout_file != nullptr) ::CloseHandle(stdout_file);
-  Check(started != 0, "CreateProcessW");
+  if (!started) {
+    if (console != nullptr) ::ClosePseudoConsole(console);
+    if (job != nullptr) ::CloseHandle(job);
+    throw std::runtime_error("CreateProcessW failed after " + std::to_string(attempts) +
+                             (attempts == 1 ? " try: " : " tries: ") + ErrorText(start_error));
+  }
 
   ProcessResult result;
-  std::thread out_reader(Drain, out_read, &result.raw_out, options.read_limit);
-  std::thread err_reader(Drain, err_read, &result.err, -1);
+  std::string launcher_out;
+  std::thread out_reader(Drain, out.Release(&out.read),
+                         on_console ? &launcher_out : &result.raw_out, options.read_limit);
+  std::thread err_reader(Drain, err.Release(&err.read), &result.err, -1);
+  std::thread feeder;
+  if (in) {
+    feeder = std::thread([pipe = in->Release(&in->write), &bytes = *options.stdin_bytes] {
+      size_t done = 0;
+      while (done < bytes.size()) {
+        DWORD put = 0;
+        const DWORD n = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1 << 20));
+        if (!::WriteFile(pipe, bytes.data() + done, n, &put, nullptr) || put == 0) break;
+        done += put;
+      }
+      ::CloseHandle(pipe);
+    });
+  }
   if (::WaitForSingleObject(process.hProcess, kTimeoutMs) == WAIT_TIMEOUT) {
     result.timed_out = true;
+    if (job != nullptr) ::TerminateJobObject(job, 1);
     ::TerminateProcess(process.hProcess, 1);
     ::WaitForSingleObject(process.hProcess, INFINITE);
   }
+  if (console != nullptr) {
+    // Everything the program wrote has been shown once the mark has come.
+    if (!result.timed_out && !console_reader->WaitForMark(kMarkTimeoutMs)) result.timed_out = true;
+    ::ClosePseudoConsole(console);
+    keys.reset();
+    result.raw_out = FromConsole(console_reader->Finish(kMarkTimeoutMs));
+  }
+  if (job != nullptr) ::CloseHandle(job);
   out_reader.join();
   err_reader.join();
+  if (feeder.joinable()) feeder.join();
   DWORD code = 0;
   ::GetExitCodeProcess(process.hProcess, &code);
   result.status = static_cast<int>(code);
+  if (on_console && code == kLauncherTimedOut) result.timed_out = true;
+  // The launcher's own failure is shown where the test looks for the
+  // program's complaints.
+  if (on_console && code == kLauncherFailed) result.err += "console launcher: " + launcher_out;
   ::CloseHandle(process.hThread);
   ::CloseHandle(process.hProcess);
+  if (on_console) {
+    const size_t line_end = launcher_out.find('\n');
+    result.console_before = launcher_out.substr(0, line_end);
+    if (line_end != std::string::npos) {
+      result.console_after = launcher_out.substr(line_end + 1);
+      result.console_after = result.console_after.substr(0, result.console_after.find('\n'));
+    }
+  }
   result.out = FromPlatformLineEnds(result.raw_out, &result.line_ends_ok);
   return result;
 }
 
-bool HasPseudoTerminals() { return false; }
+bool HasPseudoTerminals() { return true; }
+bool HasConsoles() { return true; }
+
+std::string AsTerminalShows(const std::string& text) {
+  const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+  if (ntdll == nullptr || ::GetProcAddress(ntdll, "wine_get_version") == nullptr) return text;
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 0xF0 && byte <= 0xF4 && i + 3 < text.size()) {
+      out += "\xEF\xBF\xBD\xEF\xBF\xBD";
+      i += 3;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
 bool HasFifosAndDevices() { return false; }
 int BrokenPipeSignal() { return 0; }
 bool UnderEmulator() { return false; }

@@ -1,0 +1,142 @@
+// Starts a command inside the console this program was started in, with the
+// console's own input and screen buffer as the command's standard input and
+// output, and its own standard error handed on. The test harness starts it in
+// a pseudo console, whose process may not get the console as its standard
+// handles.
+//
+//   console_launcher [--code-page N] command [argument...]
+//
+// With --code-page the console's input and output code pages are set to N
+// before the command starts. On its standard output the launcher writes the
+// console's state before and after the command (see ConsoleState), and once
+// the command has ended it writes kConsoleEndMark on the console, so that whoever
+// reads the console knows that everything the command wrote has been shown.
+// Exits with the command's exit status; after kTimeoutMs it kills the command
+// and exits with kLauncherTimedOut.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include "support/console_launcher.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+#include "support/win32_errors.h"
+
+namespace {
+
+using pelmar::testing::ErrorText;
+
+constexpr DWORD kTimeoutMs = 50 * 1000;
+constexpr DWORD kTimedOut = pelmar::testing::kLauncherTimedOut;
+constexpr DWORD kFailed = pelmar::testing::kLauncherFailed;
+
+// The output mode, input mode and code pages of the console, as one line.
+std::string ConsoleState(HANDLE in, HANDLE out) {
+  DWORD in_mode = 0;
+  DWORD out_mode = 0;
+  ::GetConsoleMode(in, &in_mode);
+  ::GetConsoleMode(out, &out_mode);
+  char line[160];
+  std::snprintf(line, sizeof line, "output mode %#lx, input mode %#lx, output cp %u, input cp %u",
+                static_cast<unsigned long>(out_mode), static_cast<unsigned long>(in_mode),
+                ::GetConsoleOutputCP(), ::GetConsoleCP());
+  return line;
+}
+
+void Report(const std::string& text) {
+  const HANDLE handle = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD written = 0;
+  const std::string line = text + "\n";
+  ::WriteFile(handle, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+}
+
+HANDLE OpenConsole(const wchar_t* name, SECURITY_ATTRIBUTES* inherit) {
+  return ::CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       inherit, OPEN_EXISTING, 0, nullptr);
+}
+
+// The rest of the command line after the given number of arguments, as it was written.
+const wchar_t* CommandAfter(const wchar_t* line, int skip) {
+  for (int i = 0; i < skip; ++i) {
+    bool quoted = false;
+    while (*line == L' ' || *line == L'\t') ++line;
+    for (; *line != L'\0'; ++line) {
+      if (*line == L'\\' && line[1] == L'"') {
+        ++line;
+      } else if (*line == L'"') {
+        quoted = !quoted;
+      } else if (!quoted && (*line == L' ' || *line == L'\t')) {
+        break;
+      }
+    }
+  }
+  while (*line == L' ' || *line == L'\t') ++line;
+  return line;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  int skip = 1;
+  UINT code_page = 0;
+  if (argc > 2 && std::wcscmp(argv[1], L"--code-page") == 0) {
+    code_page = static_cast<UINT>(std::wcstoul(argv[2], nullptr, 10));
+    skip = 3;
+  }
+  if (argc <= skip) return static_cast<int>(kFailed);
+
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  const HANDLE in = OpenConsole(L"CONIN$", &inherit);
+  const HANDLE out = OpenConsole(L"CONOUT$", &inherit);
+  if (in == INVALID_HANDLE_VALUE || out == INVALID_HANDLE_VALUE) {
+    Report("no console: " + ErrorText(::GetLastError()));
+    return static_cast<int>(kFailed);
+  }
+  if (code_page != 0 && (!::SetConsoleOutputCP(code_page) || !::SetConsoleCP(code_page))) {
+    Report("cannot set the code page: " + ErrorText(::GetLastError()));
+    return static_cast<int>(kFailed);
+  }
+  Report(ConsoleState(in, out));
+
+  std::wstring command = CommandAfter(::GetCommandLineW(), skip);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in;
+  startup.hStdOutput = out;
+  startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION process{};
+  for (int attempt = 1;; ++attempt) {
+    if (::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                         &startup, &process)) {
+      break;
+    }
+    const DWORD error = ::GetLastError();
+    if (pelmar::testing::IsLastingStartError(error) || attempt == pelmar::testing::kStartAttempts) {
+      Report("cannot start the command after " + std::to_string(attempt) +
+             " tries: " + ErrorText(error));
+      return static_cast<int>(kFailed);
+    }
+    ::Sleep(static_cast<DWORD>(100 * attempt));
+  }
+  DWORD status = 0;
+  if (::WaitForSingleObject(process.hProcess, kTimeoutMs) == WAIT_TIMEOUT) {
+    ::TerminateProcess(process.hProcess, kTimedOut);
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    status = kTimedOut;
+  } else {
+    ::GetExitCodeProcess(process.hProcess, &status);
+  }
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  Report(ConsoleState(in, out));
+
+  DWORD written = 0;
+  const std::string mark = pelmar::testing::kConsoleEndMark;
+  ::WriteConsoleA(out, mark.data(), static_cast<DWORD>(mark.size()), &written, nullptr);
+  return static_cast<int>(status);
+}

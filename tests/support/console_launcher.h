@@ -1,0 +1,16 @@
+// What the console launcher and the harness that starts it agree on.
+#pragma once
+
+namespace pelmar::testing {
+
+// Written on the console once the command has ended.
+inline constexpr char kConsoleEndMark[] = "[console launcher: the command has ended]";
+
+// The launcher's exit status when it has killed the command after its timeout.
+inline constexpr unsigned long kLauncherTimedOut = 124;
+
+// Its exit status when it could not start the command; what failed is then
+// the last line it wrote on its standard output.
+inline constexpr unsigned long kLauncherFailed = 125;
+
+}  // namespace pelmar::testing
