@@ -180,38 +180,5 @@ TEST(Output, AReadErrorEndsTheWalkLikeTheEndOfTheFile) {
   }
 }
 
-// Asks for a different write size after every write.
-class ChangingSink final : public ByteSink {
- public:
-  bool Write(const char* data, size_t n) override {
-    if (n > asked) oversized = true;
-    text.append(data, n);
-    return true;
-  }
-  size_t NextWriteSize(size_t capacity) override {
-    static constexpr size_t kSizes[] = {300, 5000, 1, 70000, 4096};
-    asked = std::min(capacity, std::max(kSizes[next++ % 5], Output::kMinCapacity));
-    return kSizes[(next - 1) % 5];
-  }
-  std::string text;
-  size_t asked = 0;
-  size_t next = 0;
-  bool oversized = false;
-};
-
-TEST(Output, WritesFollowTheSizeTheSinkAsksFor) {
-  std::vector<Item> items;
-  for (size_t k = 0; k < 500; ++k)
-    items.push_back({"n" + std::to_string(k), testing::RandomBytes(k, 6)});
-  const std::string file = BuildContainer(items);
-  ScriptedOpener opener(file, {}, true);
-  ChangingSink sink;
-  Output out(sink, 64 * 1024);
-  EXPECT_EQ(pelmar::Run({"f"}, opener, out, {}), 0);
-  EXPECT_TRUE(sink.text == kHead + testing::ReferenceReports(file, items));
-  EXPECT_FALSE(sink.oversized);
-  EXPECT_GT(sink.next, 10u);
-}
-
 }  // namespace
 }  // namespace pelmar

@@ -132,7 +132,9 @@ std::unique_ptr<ByteSource> FileOpener::Open(const std::string& path) {
   return MakeContainerSource(std::make_unique<WindowsFile>(handle), positional);
 }
 
-std::unique_ptr<ByteSink> OpenStdout(StdoutKind) { return std::make_unique<StdoutSink>(); }
+StdoutStream OpenStdout(StdoutKind kind) {
+  return {std::make_unique<StdoutSink>(), WriteSizeFor(kind)};
+}
 
 bool StdoutIsTerminal() {
   DWORD mode = 0;
