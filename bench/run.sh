@@ -143,9 +143,10 @@ same_output="no baseline"
 if [ -n "$baseline" ]; then
   same_output=yes
   for args in "$a" "$b" "-l $b"; do
-    "$pelmar" $args >"$outfile" || true
-    "$baseline" $args | cmp -s - "$outfile" || same_output="NO, for pelmar $args"
-    "$pelmar" $args | cmp -s - "$outfile" || same_output="NO, for pelmar $args into a pipe"
+    read -ra argv <<<"$args"
+    "$pelmar" "${argv[@]}" >"$outfile" || true
+    "$baseline" "${argv[@]}" | cmp -s - "$outfile" || same_output="NO, for pelmar $args"
+    "$pelmar" "${argv[@]}" | cmp -s - "$outfile" || same_output="NO, for pelmar $args into a pipe"
   done
 fi
 
