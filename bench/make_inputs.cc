@@ -1,6 +1,7 @@
 // Writes the benchmark inputs into a folder:
 //   a.ctr  one item of 256 MiB x SCALE random bytes
 //   b.ctr  1,000,000 x SCALE items with 13-byte names and 8-byte data
+//   c.ctr  one item of 32 MiB x SCALE random bytes, for slower programs
 // Usage: make_inputs FOLDER [SCALE]
 #include <cstdint>
 #include <cstdio>
@@ -80,6 +81,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const bool ok = WriteSingleItem(folder + "/a.ctr", static_cast<uint32_t>(scale) * (256u << 20)) &&
-                  WriteManyItems(folder + "/b.ctr", static_cast<size_t>(scale) * 1000000);
+                  WriteManyItems(folder + "/b.ctr", static_cast<size_t>(scale) * 1000000) &&
+                  WriteSingleItem(folder + "/c.ctr", static_cast<uint32_t>(scale) * (32u << 20));
   return ok ? 0 : 1;
 }

@@ -1,6 +1,9 @@
 // The plain writer the benchmarks measure against: writes TOTAL bytes to
-// stdout, BLOCK bytes a write, cycling through the contents of PATTERN.
-// Usage: plain_writer PATTERN TOTAL BLOCK
+// stdout, BLOCK bytes a write, cycling through the contents of PATTERN. With
+// PIPE, a pipe on stdout is first resized to PIPE bytes (on Linux; a refusal
+// is ignored).
+// Usage: plain_writer PATTERN TOTAL BLOCK [PIPE]
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,10 +13,13 @@
 #include <string>
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fputs("usage: plain_writer PATTERN TOTAL BLOCK\n", stdout);
+  if (argc != 4 && argc != 5) {
+    std::fputs("usage: plain_writer PATTERN TOTAL BLOCK [PIPE]\n", stdout);
     return 1;
   }
+#ifdef F_SETPIPE_SZ
+  if (argc == 5) ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, std::atoi(argv[4]));
+#endif
   std::ifstream in(argv[1], std::ios::binary);
   const std::string pattern((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const unsigned long long total = std::strtoull(argv[2], nullptr, 10);

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Measures pelmar against xxd and against the bounds of its own machine, on
-# large inputs made by the project's own writer. Every command runs RUNS
+# Measures pelmar against its peers and against the bounds of its own machine,
+# on large inputs made by the project's own writer. Every command runs RUNS
 # times, in rotating order, and the medians are compared side by side.
 # Usage: bench/run.sh [RUNS]   (default 5)
+#   BENCH_BASELINE=path  an earlier pelmar binary, timed in the same rounds on
+#                        the same commands as this one
+#   BENCH_FILE_DIR=dir   where output files go (default /dev/shm where it exists)
+#   BENCH_CPUS="a b"     the two CPUs for the pinned placements (default "2 6")
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 runs=${1:-5}
@@ -12,69 +16,117 @@ cmake --build --preset release >/dev/null
 bin=$PWD/build/release
 pelmar=$bin/src/pelmar
 plain=$bin/bench/plain_writer
+baseline=${BENCH_BASELINE:-}
+if [ -n "$baseline" ] && [ ! -x "$baseline" ]; then
+  echo "BENCH_BASELINE: $baseline is not an executable" >&2
+  exit 1
+fi
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir "$work/x1" "$work/x4"
-"$bin/bench/make_inputs" "$work/x1" 1
-"$bin/bench/make_inputs" "$work/x4" 4
-a=$work/x1/a.ctr b=$work/x1/b.ctr a4=$work/x4/a.ctr b4=$work/x4/b.ctr
 # Output files go to memory where there is a tmpfs, so that the disk's
-# writeback does not decide the figure; BENCH_FILE_DIR chooses another place.
+# writeback does not decide the figure.
 files=${BENCH_FILE_DIR:-$([ -d /dev/shm ] && echo /dev/shm || echo "$work")}
 outfile=$files/pelmar-bench-out.$$
 trap 'rm -rf "$work" "$outfile"' EXIT
+mkdir "$work/x1" "$work/x4"
+"$bin/bench/make_inputs" "$work/x1" 1
+"$bin/bench/make_inputs" "$work/x4" 4
+a=$work/x1/a.ctr b=$work/x1/b.ctr c=$work/x1/c.ctr a4=$work/x4/a.ctr b4=$work/x4/b.ctr
 
-# The plain writer writes as many bytes as the dump of (a), cycling through
-# the dump's first MiB of whole rows.
+# The plain writer writes as many bytes as the dump of (a), the dump's own
+# first 4 MiB of whole lines again and again, so that a reader that looks at
+# the text does the same work for both.
 total=$("$pelmar" "$a" | wc -c)
-("$pelmar" "$a" || true) | head -c $((1 << 21)) | tail -c $((86 * 12192)) >"$work/pattern"
+("$pelmar" "$a" || true) | head -c $((4 << 20)) | sed '$d' >"$work/pattern"
 
 # CPU placements for a writer and its reader.
+read -r one other <<<"${BENCH_CPUS:-2 6}"
 cpus=$(nproc)
-one=$((cpus > 2 ? 2 : 0))
-other=$((cpus > 6 ? 6 : cpus - 1))
+((one < cpus)) || one=0
+((other < cpus)) || other=$((cpus - 1))
 declare -A place_writer=([together]="taskset -c $one" [apart]="taskset -c $one" [unpinned]="")
 declare -A place_reader=([together]="taskset -c $one" [apart]="taskset -c $other" [unpinned]="")
-placements=(together apart unpinned)
-declare -A readers=([cat]="cat >/dev/null" [wc]="wc -l >/dev/null" [grep]="grep -c 00 >/dev/null")
-plain_sizes=(8192 65536 262144 1048576)
+placements=(unpinned apart together)
+readers=(cat wc grep)
+declare -A reader_command=([cat]="cat >/dev/null" [wc]="wc -l >/dev/null" [grep]="grep -c 00 >/dev/null")
+declare -A reader_name=([cat]="cat" [wc]="wc -l" [grep]="grep -c 00")
+# The plain writer's settings: write size and pipe size (empty: the default pipe).
+plain_setups=("8192" "65536 1048576" "262144 1048576")
+declare -A setup_name=([8192]="8 KiB writes, default pipe" ["65536 1048576"]="64 KiB writes, 1 MiB pipe"
+                       ["262144 1048576"]="256 KiB writes, 1 MiB pipe")
 
 declare -A commands=(
-  [pelmar_a]="$pelmar $a >/dev/null"
-  [xxd_a]="xxd -g1 $a >/dev/null"
   [cat_a]="cat $a >/dev/null"
-  [pelmar_list_b]="$pelmar -l $b >/dev/null"
-  [xxd_b]="xxd -g1 $b >/dev/null"
-  [pelmar_b]="$pelmar $b >/dev/null"
-  [pelmar_a_file]="$pelmar $a >$outfile"
   [plain_file]="$plain $work/pattern $total 1048576 >$outfile"
-  [xxd_a_pipe]="xxd -g1 $a | cat >/dev/null"
-  [pelmar_a_colour]="CLICOLOR_FORCE=1 $pelmar $a >/dev/null"
-  [pelmar_a_colour_pipe]="CLICOLOR_FORCE=1 $pelmar $a | cat >/dev/null"
-  [pelmar_a4]="$pelmar $a4 >/dev/null"
-  [pelmar_list_b4]="$pelmar -l $b4 >/dev/null"
-  [pelmar_b4]="$pelmar $b4 >/dev/null"
 )
-order=(pelmar_a xxd_a cat_a pelmar_list_b xxd_b pelmar_b pelmar_a_file plain_file xxd_a_pipe
-       pelmar_a_colour pelmar_a_colour_pipe pelmar_a4 pelmar_list_b4 pelmar_b4)
-# xxd colours its dump with -R where it is new enough to have it.
-if xxd -R always -l 1 "$a" >/dev/null 2>&1; then
-  commands[xxd_a_colour]="xxd -g1 -R always $a >/dev/null"
-  order+=(xxd_a_colour)
-fi
-for reader in cat wc grep; do
+order=(cat_a plain_file)
+# The commands timed for this build and, with BENCH_BASELINE, for the earlier one.
+add_pelmar() {
+  local tag=$1 tool=$2
+  commands[${tag}_a]="$tool $a >/dev/null"
+  commands[${tag}_a_one]="taskset -c $one $tool $a >/dev/null"
+  commands[${tag}_a_file]="$tool $a >$outfile"
+  commands[${tag}_list_b]="$tool -l $b >/dev/null"
+  commands[${tag}_b]="$tool $b >/dev/null"
+  order+=("${tag}_a" "${tag}_a_one" "${tag}_a_file" "${tag}_list_b" "${tag}_b")
+  for reader in "${readers[@]}"; do
+    for place in "${placements[@]}"; do
+      commands[${tag}_${reader}_$place]="${place_writer[$place]} $tool $a | ${place_reader[$place]} ${reader_command[$reader]}"
+      order+=("${tag}_${reader}_$place")
+    done
+  done
+}
+add_pelmar pelmar "$pelmar"
+[ -n "$baseline" ] && add_pelmar baseline "$baseline"
+commands[pelmar_a4]="$pelmar $a4 >/dev/null"
+commands[pelmar_list_b4]="$pelmar -l $b4 >/dev/null"
+commands[pelmar_b4]="$pelmar $b4 >/dev/null"
+order+=(pelmar_a4 pelmar_list_b4 pelmar_b4)
+for reader in "${readers[@]}"; do
   for place in "${placements[@]}"; do
-    w=${place_writer[$place]} r=${place_reader[$place]}
-    commands[pelmar_${reader}_$place]="$w $pelmar $a | $r ${readers[$reader]}"
-    order+=("pelmar_${reader}_$place")
-    for size in "${plain_sizes[@]}"; do
-      commands[plain${size}_${reader}_$place]="$w $plain $work/pattern $total $size | $r ${readers[$reader]}"
-      order+=("plain${size}_${reader}_$place")
+    for k in "${!plain_setups[@]}"; do
+      commands[plain${k}_${reader}_$place]="${place_writer[$place]} $plain $work/pattern $total ${plain_setups[$k]} | ${place_reader[$place]} ${reader_command[$reader]}"
+      order+=("plain${k}_${reader}_$place")
     done
   done
 done
 
+# Peers, each on (c) into /dev/null, when installed; with the Debian package
+# that has it.
+commands[pelmar_c]="$pelmar $c >/dev/null"
+commands[pelmar_c_colour]="CLICOLOR_FORCE=1 $pelmar $c >/dev/null"
+order+=(pelmar_c pelmar_c_colour)
+peers=(xxd xxd_colour hexdump od hexyl_colour hexyl)
+declare -A peer_command=(
+  [xxd]="xxd -g1 $c >/dev/null"
+  [xxd_colour]="xxd -g1 -R always $c >/dev/null"
+  [hexdump]="hexdump -C $c >/dev/null"
+  [od]="od -A x -t x1z -v $c >/dev/null"
+  [hexyl_colour]="hexyl -v --color=always $c >/dev/null"
+  [hexyl]="hexyl -v --color=never $c >/dev/null"
+)
+declare -A peer_name=([xxd]="xxd -g1" [xxd_colour]="xxd -g1 -R always" [hexdump]="hexdump -C"
+                      [od]="od -A x -t x1z -v" [hexyl_colour]="hexyl (colour)" [hexyl]="hexyl --color=never")
+declare -A peer_package=([xxd]=xxd [xxd_colour]=xxd [hexdump]=bsdextrautils [od]=coreutils
+                         [hexyl_colour]=hexyl [hexyl]=hexyl)
+declare -A peer_colour=([xxd_colour]=1 [hexyl_colour]=1)
+head -c 4096 "$c" >"$work/probe"
+present_peers=()
+missing=()
+for peer in "${peers[@]}"; do
+  program=${peer%%_*}
+  if ! command -v "$program" >/dev/null 2>&1; then
+    missing+=("${peer_name[$peer]} (not installed; Debian package ${peer_package[$peer]})")
+  elif ! sh -c "${peer_command[$peer]/"$c"/"$work/probe"}" >/dev/null 2>&1; then
+    missing+=("${peer_name[$peer]} (this version does not take these options)")
+  else
+    present_peers+=("$peer")
+    commands[peer_$peer]=${peer_command[$peer]}
+    order+=("peer_$peer")
+  fi
+done
+
 # Runs a shell command once; appends "seconds peak-KiB" to the file named $1.
+# The peak is that of the largest process of the command, a pipe's reader too.
 measure() {
   local out=$1
   shift
@@ -86,6 +138,19 @@ measure() {
 }
 median() { sort -n -k"$2" "$1" | awk -v k="$2" '{ v[NR] = $k } END { print v[int((NR + 1) / 2)] }'; }
 
+# The earlier build must give the same bytes: into a file, and into a pipe.
+same_output="no baseline"
+if [ -n "$baseline" ]; then
+  same_output=yes
+  for args in "$a" "$b" "-l $b"; do
+    read -ra argv <<<"$args"
+    "$pelmar" "${argv[@]}" >"$outfile" || true
+    "$baseline" "${argv[@]}" | cmp -s - "$outfile" || same_output="NO, for pelmar $args"
+    "$pelmar" "${argv[@]}" | cmp -s - "$outfile" || same_output="NO, for pelmar $args into a pipe"
+  done
+fi
+
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 count=${#order[@]}
 for ((run = 0; run < runs; run++)); do
   # Each round starts one command later, so no command always follows the same one.
@@ -94,6 +159,7 @@ for ((run = 0; run < runs; run++)); do
     measure "$work/$name" "${commands[$name]}"
   done
 done
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
 declare -A time rss
 for name in "${order[@]}"; do
@@ -102,10 +168,13 @@ for name in "${order[@]}"; do
 done
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 sum() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", a + b }'; }
+below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
 
-echo "medians of $runs runs; (a) one 256 MiB item, $total bytes of dump; (b) 1,000,000 items"
+echo "medians of $runs runs on $(nproc) CPUs; load average before $load_before, after $load_after"
+echo "(a) one 256 MiB item, $total bytes of dump; (b) 1,000,000 items; (c) one 32 MiB item"
 echo "output files in $files"
-echo "placements: together = both on CPU $one, apart = CPUs $one and $other, unpinned = the scheduler's choice"
+echo "placements: together = both ends on CPU $one, apart = CPUs $one and $other, unpinned = the scheduler's choice"
+[ -n "$baseline" ] && echo "baseline: $baseline; the same output, byte for byte: $same_output"
 echo
 echo "in-memory formatting of 256 MiB, each row writer (seconds, MB/s of input):"
 "$bin/bench/format_time" | tee "$work/format" | sed 's/^/  /'
@@ -115,39 +184,52 @@ echo
 printf '%-32s %9s %10s\n' command seconds peak-KiB
 for name in "${order[@]}"; do printf '%-32s %9s %10s\n' "$name" "${time[$name]}" "${rss[$name]}"; done
 echo
+# Against the earlier build, when there is one: "; x.xx the baseline (s s)".
+against_baseline() {
+  [ -n "$baseline" ] || return 0
+  printf '; %sx the baseline (%s s)' "$(ratio "${time[pelmar_$1]}" "${time[baseline_$1]}")" "${time[baseline_$1]}"
+}
 echo "dump of (a) into /dev/null:  ${time[pelmar_a]} s, $(ratio "${time[pelmar_a]}" "$bound_null")x its bound" \
-  "(page-cache read ${time[cat_a]} s + formatting $format s), $(ratio "${time[xxd_a]}" "${time[pelmar_a]}")x faster than xxd -g1"
-echo "dump of (a) into a file:     ${time[pelmar_a_file]} s, $(ratio "${time[pelmar_a_file]}" "${time[plain_file]}")x plain 1 MiB writes (${time[plain_file]} s)"
-echo "dump of (a) into a pipe:     $(ratio "${time[xxd_a_pipe]}" "${time[pelmar_cat_unpinned]}")x faster than xxd -g1 into cat (unpinned)"
-for reader in cat wc grep; do
+  "(page-cache read ${time[cat_a]} s + formatting $format s)$(against_baseline a)"
+echo "dump of (a) into a file:     ${time[pelmar_a_file]} s, $(ratio "${time[pelmar_a_file]}" "${time[plain_file]}")x" \
+  "plain 1 MiB writes (${time[plain_file]} s)$(against_baseline a_file)"
+echo "into a pipe, against the best plain writer; together, against it plus pelmar's own time on that CPU" \
+  "into /dev/null (${time[pelmar_a_one]} s):"
+for reader in "${readers[@]}"; do
   for place in "${placements[@]}"; do
-    best=""
-    best_size=""
-    for size in "${plain_sizes[@]}"; do
-      t=${time[plain${size}_${reader}_$place]}
-      if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then
-        best=$t best_size=$size
-      fi
+    best="" best_k=""
+    for k in "${!plain_setups[@]}"; do
+      t=${time[plain${k}_${reader}_$place]}
+      if [ -z "$best" ] || below "$t" "$best"; then best=$t best_k=$k; fi
     done
-    printf 'into %-5s %-9s pelmar %s s, %sx the best plain writer (%s s, %s-byte writes)\n' \
-      "$reader" "$place" "${time[pelmar_${reader}_$place]}" \
-      "$(ratio "${time[pelmar_${reader}_$place]}" "$best")" "$best" "$best_size"
+    bound=$best
+    [ "$place" = together ] && bound=$(sum "$best" "${time[pelmar_a_one]}")
+    printf '  into %-10s %-9s pelmar %s s, %sx the bound %s s (plain writer %s s, %s)%s\n' \
+      "${reader_name[$reader]}" "$place" "${time[pelmar_${reader}_$place]}" \
+      "$(ratio "${time[pelmar_${reader}_$place]}" "$bound")" "$bound" "$best" \
+      "${setup_name[${plain_setups[$best_k]}]}" "$(against_baseline "${reader}_$place")"
   done
 done
-echo "coloured dump of (a):        ${time[pelmar_a_colour]} s into /dev/null, $(ratio "${time[pelmar_a_colour]}" "${time[pelmar_a]}")x the plain dump;" \
-  "${time[pelmar_a_colour_pipe]} s into cat, $(ratio "${time[pelmar_a_colour_pipe]}" "${time[pelmar_cat_unpinned]}")x the plain dump"
-if [ -n "${time[xxd_a_colour]:-}" ]; then
-  echo "coloured dump of (a):        $(ratio "${time[xxd_a_colour]}" "${time[pelmar_a_colour]}")x faster than xxd -g1 -R always"
-else
-  echo "coloured dump of (a):        this xxd has no -R, so no coloured comparison"
-fi
-echo "list of (b):                 $(ratio "${time[xxd_b]}" "${time[pelmar_list_b]}")x faster than xxd -g1 (b)"
-echo "full report of (b):          $(ratio "${time[xxd_b]}" "${time[pelmar_b]}")x faster than xxd -g1 (b)"
+echo "list of (b):                 ${time[pelmar_list_b]} s$(against_baseline list_b)"
+echo "full report of (b):          ${time[pelmar_b]} s$(against_baseline b)"
 echo "4x input, dump of (a):       $(ratio "${time[pelmar_a4]}" "${time[pelmar_a]}")x the time"
 echo "4x input, list of (b):       $(ratio "${time[pelmar_list_b4]}" "${time[pelmar_list_b]}")x the time"
 echo "4x input, full report of (b): $(ratio "${time[pelmar_b4]}" "${time[pelmar_b]}")x the time"
-max=0
-for name in "${order[@]}"; do
-  case $name in pelmar_a | pelmar_b | pelmar_list* | pelmar_a_file | pelmar_*4) ((${rss[$name]} > max)) && max=${rss[$name]} ;; esac
+echo "peers on (c) into /dev/null: pelmar ${time[pelmar_c]} s, coloured (CLICOLOR_FORCE=1) ${time[pelmar_c_colour]} s"
+for peer in "${present_peers[@]}"; do
+  mine=pelmar_c
+  [ -n "${peer_colour[$peer]:-}" ] && mine=pelmar_c_colour
+  printf '  %-22s %8s s; the %s dump %sx faster\n' "${peer_name[$peer]}" "${time[peer_$peer]}" \
+    "$([ "$mine" = pelmar_c ] && echo plain || echo coloured)" "$(ratio "${time[peer_$peer]}" "${time[$mine]}")"
 done
-echo "largest peak resident memory of a pelmar run on a regular file: $max KiB"
+for gone in "${missing[@]}"; do echo "  missing: $gone"; done
+max_file=0 max_any=0
+for name in "${order[@]}"; do
+  case $name in
+    pelmar_a | pelmar_a_one | pelmar_b | pelmar_list* | pelmar_a_file | pelmar_*4 | pelmar_c*)
+      ((${rss[$name]} > max_file)) && max_file=${rss[$name]} ;;
+  esac
+  case $name in pelmar_*) ((${rss[$name]} > max_any)) && max_any=${rss[$name]} ;; esac
+done
+echo "largest peak resident memory of a pelmar run on a regular file: $max_file KiB;" \
+  "of any pelmar command, its pipe's reader included: $max_any KiB"

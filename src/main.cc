@@ -17,8 +17,8 @@ int main(int argc, char** argv) {
   try {
     pelmar::platform::FileOpener opener;
     const pelmar::StdoutKind kind = pelmar::platform::StdoutKindOf();
-    const std::unique_ptr<pelmar::ByteSink> sink = pelmar::platform::OpenStdout(kind);
-    pelmar::Output out(*sink, pelmar::WriteSizeFor(kind));
+    const pelmar::platform::StdoutStream stdout_stream = pelmar::platform::OpenStdout(kind);
+    pelmar::Output out(*stdout_stream.sink, stdout_stream.write_size);
     const bool terminal = pelmar::platform::StdoutIsTerminal();
     pelmar::RunOptions options;
     options.names = terminal ? pelmar::platform::TerminalNameRule() : pelmar::NameRule::kExact;

@@ -22,7 +22,7 @@ size_t WriteSizeFor(StdoutKind kind) {
     case StdoutKind::kDevice:
       return size_t{64} * 1024;
     case StdoutKind::kPipe:
-      return size_t{256} * 1024;  // the most a pipe's sink may ask for
+      return size_t{256} * 1024;
     case StdoutKind::kTerminal:
     case StdoutKind::kOther:
       break;
@@ -33,13 +33,12 @@ size_t WriteSizeFor(StdoutKind kind) {
 Output::Output(ByteSink& sink, size_t capacity)
     : sink_(sink),
       capacity_(std::max(capacity, kMinCapacity)),
-      limit_(std::clamp(sink.NextWriteSize(capacity_), kMinCapacity, capacity_)),
       buffer_(std::make_unique_for_overwrite<char[]>(capacity_)) {}
 
 void Output::WriteLong(std::string_view text) {
   while (!text.empty()) {
-    if (used_ >= limit_) Drain();
-    const size_t count = std::min(text.size(), limit_ - used_);
+    if (used_ >= capacity_) Drain();
+    const size_t count = std::min(text.size(), capacity_ - used_);
     std::memcpy(buffer_.get() + used_, text.data(), count);
     used_ += count;
     text.remove_prefix(count);
@@ -47,10 +46,7 @@ void Output::WriteLong(std::string_view text) {
 }
 
 void Output::Drain() {
-  if (ok_ && used_ > 0) {
-    ok_ = sink_.Write(buffer_.get(), used_);
-    limit_ = std::clamp(sink_.NextWriteSize(capacity_), kMinCapacity, capacity_);
-  }
+  if (ok_ && used_ > 0) ok_ = sink_.Write(buffer_.get(), used_);
   used_ = 0;
 }
 

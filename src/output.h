@@ -14,9 +14,6 @@ class ByteSink {
  public:
   virtual ~ByteSink() = default;
   virtual bool Write(const char* data, size_t n) = 0;
-  // How many bytes to hand over a write from now on, given what the buffer
-  // holds at most; asked after every write.
-  virtual size_t NextWriteSize(size_t capacity) { return capacity; }
 };
 
 enum class WriteStatus {
@@ -44,12 +41,12 @@ class StreamSink : public ByteSink {
 // Where standard output goes.
 enum class StdoutKind { kTerminal, kFile, kDevice, kPipe, kOther };
 
-// The bytes to hand the sink at a time for that kind of output.
+// The bytes to hand the sink at a time for that kind of output; for a pipe,
+// the platform layer may choose by the pipe's own size instead.
 size_t WriteSizeFor(StdoutKind kind);
 
-// A buffer in front of a sink, written out whenever the sink's write size is
-// reached. After the sink has failed once, further output is dropped and ok()
-// stays false.
+// A buffer in front of a sink, written out whenever it is full. After the
+// sink has failed once, further output is dropped and ok() stays false.
 class Output {
  public:
   static constexpr size_t kDefaultCapacity = size_t{8} * 1024;
@@ -60,7 +57,7 @@ class Output {
   explicit Output(ByteSink& sink, size_t capacity = kDefaultCapacity);
 
   void Write(std::string_view text) {
-    if (text.size() <= limit_ - used_) {
+    if (text.size() <= capacity_ - used_) {
       std::memcpy(buffer_.get() + used_, text.data(), text.size());
       used_ += text.size();
     } else {
@@ -68,18 +65,18 @@ class Output {
     }
   }
   void Put(char c) {
-    if (used_ >= limit_) Drain();
+    if (used_ >= capacity_) Drain();
     buffer_[used_++] = c;
   }
 
   // Direct formatting: Reserve(n) makes at least n bytes (n <= kMinCapacity) free
   // and returns where they start; Commit(end) marks everything before end used.
   char* Reserve(size_t n) {
-    if (limit_ - used_ < n) Drain();
+    if (capacity_ - used_ < n) Drain();
     return buffer_.get() + used_;
   }
   void Commit(const char* end) { used_ = static_cast<size_t>(end - buffer_.get()); }
-  size_t Room() const { return limit_ - used_; }
+  size_t Room() const { return capacity_ - used_; }
 
   // Hands everything buffered to the sink; false once any write has failed.
   bool Flush();
@@ -90,8 +87,7 @@ class Output {
   void WriteLong(std::string_view text);
 
   ByteSink& sink_;
-  size_t capacity_;  // allocated
-  size_t limit_;     // the write size: at most capacity_, at least kMinCapacity
+  size_t capacity_;  // the write size, at least kMinCapacity
   std::unique_ptr<char[]> buffer_;
   size_t used_ = 0;
   bool ok_ = true;

@@ -4,10 +4,13 @@
 // tight memory limit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/container_writer.h"
@@ -443,6 +446,77 @@ TEST(MemoryLimit, ARegularFileLargerThanTheLimitIsReadInPlace) {
   EXPECT_EQ(full.signal, 0);
   EXPECT_EQ(full.out, report);
   EXPECT_EQ(full.err, "");
+}
+
+// What the shim's log says of one run: the largest write to stdout and the
+// resizes of its pipe, each as the size asked and the size got (-1: failed).
+struct PipeLog {
+  size_t largest_write = 0;
+  std::vector<std::pair<long long, long long>> resizes;
+};
+
+PipeLog ReadPipeLog(const std::string& path) {
+  PipeLog log;
+  std::istringstream lines(ReadFileBytes(path));
+  std::string what;
+  while (lines >> what) {
+    long long asked = 0;
+    long long got = 0;
+    if (what == "write" && lines >> asked) {
+      log.largest_write = std::max(log.largest_write, static_cast<size_t>(asked));
+    } else if (what == "resize" && lines >> asked >> got) {
+      log.resizes.emplace_back(asked, got);
+    }
+  }
+  return log;
+}
+
+TEST(PipeSizes, ARefusedResizeOrAPipeOfAnotherSizeChangesNoByte) {
+  if (!HasIoShim()) GTEST_SKIP() << "no way to change the tool's pipe here";
+  TempDir dir;
+  const std::vector<Item> items = {{"big", RandomBytes(200 * 1024, 9)}, {"small", "s"}};
+  const std::string bytes = BuildContainer(items);
+  const std::string file = dir.Write("c.ctr", bytes);
+  constexpr long long kLargePipe = 1 << 20;
+  constexpr size_t kLargeWrite = 256 * 1024;  // into a pipe of 1 MiB or more
+  constexpr size_t kSmallWrite = 8 * 1024;    // into a smaller one
+  const struct {
+    const char* name;
+    ShimEnv env;
+    bool resized;  // the tool asks for a larger pipe
+    bool large;    // the pipe then holds 1 MiB or more
+  } cases[] = {
+      {"the pipe enlarged as asked", {}, true, true},
+      {"the resize refused", {{"PELMAR_SHIM_PIPE_GRANT", "0"}}, true, false},
+      {"one page granted", {{"PELMAR_SHIM_PIPE_GRANT", "4096"}}, true, false},
+      {"half of it granted", {{"PELMAR_SHIM_PIPE_GRANT", "524288"}}, true, false},
+      {"neither sized nor asked, as a socket", {{"PELMAR_SHIM_PIPE_SOCKET", "1"}}, false, false},
+      {"already 1 MiB", {{"PELMAR_SHIM_PIPE_REPORT", "1048576"}}, false, true},
+      {"already larger", {{"PELMAR_SHIM_PIPE_REPORT", "4194304"}}, false, true},
+  };
+  for (const auto& c : cases) {
+    const std::string log_path = dir.path() + "/" + std::to_string(&c - cases) + ".log";
+    ShimEnv env = c.env;
+    env.emplace_back("PELMAR_SHIM_LOG", log_path);
+    const ProcessResult result = RunShimmed({file}, env);
+    EXPECT_EQ(result.status, 0) << c.name;
+    ExpectSameText(result.out, Expected(bytes, items, false), c.name);
+    const PipeLog log = ReadPipeLog(log_path);
+    bool large = c.large;
+    if (c.resized) {
+      ASSERT_EQ(log.resizes.size(), 1u) << c.name;
+      EXPECT_EQ(log.resizes[0].first, kLargePipe) << c.name;
+      // The system itself may refuse 1 MiB (a user's pipe limit, an emulator).
+      if (log.resizes[0].second < kLargePipe) large = false;
+    } else {
+      EXPECT_TRUE(log.resizes.empty()) << c.name << ": a pipe of 1 MiB or more is left as it is";
+    }
+    // A write ends early when the next piece of text no longer fits: by less
+    // than the writer's smallest buffer, 256 bytes.
+    const size_t expected = large ? kLargeWrite : kSmallWrite;
+    EXPECT_LE(log.largest_write, expected) << c.name;
+    EXPECT_GT(log.largest_write, expected - 256) << c.name;
+  }
 }
 
 }  // namespace

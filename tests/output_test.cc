@@ -148,25 +148,5 @@ TEST(Output, AReadErrorEndsTheWalkLikeTheEndOfTheFile) {
   }
 }
 
-TEST(Output, WritesFollowTheSizeTheSinkAsksFor) {
-  std::vector<Item> items;
-  for (size_t k = 0; k < 500; ++k)
-    items.push_back({"n" + std::to_string(k), testing::RandomBytes(k, 6)});
-  const std::string file = BuildContainer(items);
-  testing::ScriptedOpener opener({{"f", file}});
-  // A different write size after every write, asked first when the writer is made.
-  const std::vector<size_t> asked = {300, 5000, 1, 70000, 4096};
-  constexpr size_t kCapacity = 64 * 1024;
-  ScriptedSink sink({.write_sizes = asked});
-  Output out(sink, kCapacity);
-  EXPECT_EQ(pelmar::Run({"f"}, opener, out, {}), 0);
-  EXPECT_TRUE(sink.text == kHead + testing::ReferenceReports(file, items));
-  for (size_t i = 0; i < sink.sizes.size(); ++i) {
-    EXPECT_LE(sink.sizes[i], std::clamp(asked[i % asked.size()], Output::kMinCapacity, kCapacity))
-        << "write " << i;
-  }
-  EXPECT_GT(sink.asked, 10u);
-}
-
 }  // namespace
 }  // namespace pelmar

@@ -2,6 +2,7 @@
 // in one file (posix.cc, windows.cc), and the build picks one.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,11 +27,18 @@ class FileOpener final : public SourceOpener {
   std::unique_ptr<ByteSource> Open(const std::string& path) override;
 };
 
-// Standard output of that kind, unbuffered: the one Output in front of it
-// buffers, with the write size the sink asks for. Text ends its lines with the
+// Standard output, unbuffered, and the bytes to hand it a write: the one
+// Output in front of it buffers that many. Text ends its lines with the
 // platform's line end (CR LF on Windows). A Windows console is written in
 // UTF-16, turned from the UTF-8 text; everything else gets the bytes.
-std::unique_ptr<ByteSink> OpenStdout(StdoutKind kind);
+struct StdoutStream {
+  std::unique_ptr<ByteSink> sink;
+  size_t write_size = 0;
+};
+
+// Standard output of that kind. On Linux a pipe is first enlarged to 1 MiB
+// where the system allows it, and the write size follows the size it has.
+StdoutStream OpenStdout(StdoutKind kind);
 
 // True when standard output is a terminal (on Windows, a console).
 bool StdoutIsTerminal();

@@ -1,11 +1,9 @@
 // The platform layer on POSIX systems.
 #include <fcntl.h>
 #include <langinfo.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <limits>
@@ -44,7 +42,7 @@ class PosixFile final : public RawFile {
   int fd_;
 };
 
-class StdoutSink : public StreamSink {
+class StdoutSink final : public StreamSink {
  protected:
   WriteResult WriteSome(const char* data, size_t n) override {
     const ssize_t written = ::write(STDOUT_FILENO, data, n);
@@ -54,44 +52,28 @@ class StdoutSink : public StreamSink {
   }
 };
 
-// Standard output into a pipe. Small writes let a reader on another CPU work
-// alongside the writer. A reader on the same CPU is woken by every write,
-// preempts the writer and the two take turns; the writer's involuntary
-// context switches show it, and then large writes into a larger pipe do
-// better. Measured on a 256 MiB dump into cat and wc -l: see bench/run.sh.
-class PipeSink final : public StdoutSink {
- public:
-  size_t NextWriteSize(size_t capacity) override {
-    if (++writes_ % kWindow == 0) {
-      rusage usage{};
-      if (::getrusage(RUSAGE_SELF, &usage) == 0) {
-        const long switches = usage.ru_nivcsw - last_switches_;
-        last_switches_ = usage.ru_nivcsw;
-        const bool taking_turns = switches * kTurnShare >= kWindow;
-        if (taking_turns && !enlarged_) {
-#ifdef F_SETPIPE_SZ
-          ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, kLargePipe);  // Linux only; may be refused
-#endif
-          enlarged_ = true;
-        }
-        size_ = taking_turns ? kLargeWrite : kSmallWrite;
-      }
-    }
-    return std::min(size_, capacity);
+// The write size into a pipe on standard output. Into the default pipe of
+// 64 KiB a reader on another CPU is woken every few writes, and a writer that
+// fills it takes turns with its reader; a 1 MiB pipe lets both ends run with
+// large writes. So the pipe is enlarged before the first write where the
+// system allows it (an unprivileged user's pipes have a limit; a socket has no
+// pipe size), and a larger one is left as it is. Where it stays small, small
+// writes do better: they wake the reader while the pipe still has room.
+// bench/run.sh measures both against a plain writer.
+size_t PipeWriteSize() {
+  constexpr size_t kSmallWrite = size_t{8} * 1024;
+#if defined(F_SETPIPE_SZ) && defined(F_GETPIPE_SZ)
+  constexpr int kLargePipe = 1 << 20;
+  constexpr size_t kLargeWrite = size_t{256} * 1024;
+  int size = ::fcntl(STDOUT_FILENO, F_GETPIPE_SZ);  // fails on a socket
+  if (size >= 0 && size < kLargePipe) {
+    ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, kLargePipe);  // a refusal leaves the pipe as it was
+    size = ::fcntl(STDOUT_FILENO, F_GETPIPE_SZ);
   }
-
- private:
-  static constexpr size_t kSmallWrite = size_t{8} * 1024;
-  static constexpr size_t kLargeWrite = size_t{256} * 1024;
-  static constexpr int kLargePipe = 1 << 20;
-  static constexpr long kWindow = 32;    // writes between two looks
-  static constexpr long kTurnShare = 8;  // one switch in this many writes: taking turns
-
-  size_t size_ = kSmallWrite;
-  long writes_ = 0;
-  long last_switches_ = 0;
-  bool enlarged_ = false;
-};
+  if (size >= kLargePipe) return kLargeWrite;
+#endif
+  return kSmallWrite;
+}
 
 }  // namespace
 
@@ -110,9 +92,9 @@ std::unique_ptr<ByteSource> FileOpener::Open(const std::string& path) {
   return MakeContainerSource(std::move(file), positional);
 }
 
-std::unique_ptr<ByteSink> OpenStdout(StdoutKind kind) {
-  if (kind == StdoutKind::kPipe) return std::make_unique<PipeSink>();
-  return std::make_unique<StdoutSink>();
+StdoutStream OpenStdout(StdoutKind kind) {
+  const size_t write_size = kind == StdoutKind::kPipe ? PipeWriteSize() : WriteSizeFor(kind);
+  return {std::make_unique<StdoutSink>(), write_size};
 }
 
 bool StdoutIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }

@@ -208,7 +208,9 @@ std::unique_ptr<ByteSource> FileOpener::Open(const std::string& path) {
   return MakeContainerSource(std::make_unique<WindowsFile>(handle), positional);
 }
 
-std::unique_ptr<ByteSink> OpenStdout(StdoutKind kind) { return std::make_unique<StdoutSink>(kind); }
+StdoutStream OpenStdout(StdoutKind kind) {
+  return {std::make_unique<StdoutSink>(kind), WriteSizeFor(kind)};
+}
 
 bool StdoutIsTerminal() {
   DWORD mode = 0;

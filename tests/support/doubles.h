@@ -99,10 +99,9 @@ class ScriptedOpener final : public SourceOpener {
 
 // How a scripted sink answers its write calls.
 struct SinkScript {
-  size_t most = SIZE_MAX;             // bytes a call takes at most
-  int interrupt_every = 0;            // every k-th call is interrupted, when k > 0
-  size_t accepted = SIZE_MAX;         // calls that take bytes; every later one fails
-  std::vector<size_t> write_sizes{};  // NextWriteSize's answers in turn; none: the capacity
+  size_t most = SIZE_MAX;      // bytes a call takes at most
+  int interrupt_every = 0;     // every k-th call is interrupted, when k > 0
+  size_t accepted = SIZE_MAX;  // calls that take bytes; every later one fails
 };
 
 // Keeps what it is given and the size of every write call, and follows a script.
@@ -111,15 +110,9 @@ class ScriptedSink final : public StreamSink {
   ScriptedSink() = default;
   explicit ScriptedSink(SinkScript script) : script_(std::move(script)) {}
 
-  size_t NextWriteSize(size_t capacity) override {
-    if (script_.write_sizes.empty()) return capacity;
-    return script_.write_sizes[asked++ % script_.write_sizes.size()];
-  }
-
   std::string text;
   std::vector<size_t> sizes;  // n of every call, interrupted and failed ones included
   int calls = 0;
-  size_t asked = 0;  // NextWriteSize calls, when the script gives sizes
 
  protected:
   WriteResult WriteSome(const char* data, size_t n) override {

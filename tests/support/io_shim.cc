@@ -6,16 +6,29 @@
 //   PELMAR_SHIM_READ_MAX=n      a read delivers at most n bytes
 //   PELMAR_SHIM_READ_EINTR=k    every k-th read fails with EINTR
 //   PELMAR_SHIM_READ_EIO_AT=p   reads deliver nothing from byte p on: EIO
+//   PELMAR_SHIM_PIPE_GRANT=n    resizing stdout's pipe gives n bytes, whatever
+//                               is asked; 0 refuses it (EPERM)
+//   PELMAR_SHIM_PIPE_REPORT=n   stdout's pipe is said to hold n bytes until it
+//                               is resized
+//   PELMAR_SHIM_PIPE_SOCKET=1   stdout's pipe cannot be sized or asked (EBADF),
+//                               as on a socket
+//   PELMAR_SHIM_LOG=path        appends a line for each write to stdout,
+//                               "write N", and each resize of its pipe,
+//                               "resize ASKED GOT" (GOT -1 when it failed)
 // Reads are those of any descriptor but stdout and stderr; for read() the
 // position is the count of bytes read so far.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -30,6 +43,10 @@ struct Settings {
   uint64_t read_max = Setting("PELMAR_SHIM_READ_MAX", UINT64_MAX);
   uint64_t read_eintr = Setting("PELMAR_SHIM_READ_EINTR", 0);
   uint64_t eio_at = Setting("PELMAR_SHIM_READ_EIO_AT", UINT64_MAX);
+  uint64_t pipe_grant = Setting("PELMAR_SHIM_PIPE_GRANT", UINT64_MAX);
+  uint64_t pipe_report = Setting("PELMAR_SHIM_PIPE_REPORT", 0);
+  bool pipe_socket = Setting("PELMAR_SHIM_PIPE_SOCKET", 0) != 0;
+  const char* log = std::getenv("PELMAR_SHIM_LOG");
 };
 
 const Settings& Get() {
@@ -75,6 +92,55 @@ ssize_t ShimmedPread(ssize_t (*real)(int, void*, size_t, Offset), int fd, void* 
   return allowed < 0 ? -1 : real(fd, data, static_cast<size_t>(allowed), offset);
 }
 
+// Appends one line to the log, when there is one.
+void Log(const char* format, long long a, long long b = 0) {
+  static const auto real_write = Next<ssize_t (*)(int, const void*, size_t)>("write");
+  static const int fd = Get().log == nullptr
+                            ? -1
+                            : ::open(Get().log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  char line[64];
+  const int length = std::snprintf(line, sizeof line, format, a, b);
+  if (length > 0) real_write(fd, line, static_cast<size_t>(length));
+}
+
+bool pipe_resized = false;
+
+// F_GETPIPE_SZ and F_SETPIPE_SZ on stdout as the settings have them; the rest
+// as the system does.
+template <typename Function>
+int Fcntl(Function real, int fd, int command, void* arg) {
+#if defined(F_GETPIPE_SZ) && defined(F_SETPIPE_SZ)
+  const Settings& settings = Get();
+  if (fd != STDOUT_FILENO || (command != F_GETPIPE_SZ && command != F_SETPIPE_SZ))
+    return real(fd, command, arg);
+  if (settings.pipe_socket) {
+    errno = EBADF;
+    return -1;
+  }
+  if (command == F_GETPIPE_SZ) {
+    if (settings.pipe_report > 0 && !pipe_resized) return static_cast<int>(settings.pipe_report);
+    return real(fd, command, arg);
+  }
+  const auto asked = static_cast<int>(reinterpret_cast<intptr_t>(arg));
+  int got = -1;
+  if (settings.pipe_grant == 0) {
+    errno = EPERM;
+  } else {
+    const auto size =
+        settings.pipe_grant == UINT64_MAX ? asked : static_cast<int>(settings.pipe_grant);
+    got = real(fd, command, reinterpret_cast<void*>(static_cast<intptr_t>(size)));
+    pipe_resized = pipe_resized || got >= 0;
+  }
+  const int saved = errno;
+  Log("resize %lld %lld\n", asked, got);
+  errno = saved;
+  return got;
+#else
+  return real(fd, command, arg);
+#endif
+}
+
 }  // namespace
 
 extern "C" {
@@ -86,6 +152,7 @@ ssize_t write(int fd, const void* data, size_t n) {
       errno = EINTR;
       return -1;
     }
+    Log("write %lld\n", static_cast<long long>(n));
     n = static_cast<size_t>(std::min<uint64_t>(n, Get().write_max));
   }
   return real(fd, data, n);
@@ -116,6 +183,30 @@ ssize_t ShimPread(int fd, void* data, size_t n, __off_t offset) {
 ssize_t ShimPread64(int fd, void* data, size_t n, __off64_t offset) {
   static const auto real = Next<ssize_t (*)(int, void*, size_t, __off64_t)>("pread64");
   return ShimmedPread(real, fd, data, n, offset);
+}
+
+// fcntl takes its third argument, when there is one, as glibc itself does. A
+// build with 64-bit file offsets on a 32-bit target calls fcntl64 under the
+// name fcntl, so each is replaced under its own symbol, as pread is.
+int ShimFcntl(int fd, int command, ...) __asm__("fcntl");
+int ShimFcntl64(int fd, int command, ...) __asm__("fcntl64");
+
+int ShimFcntl(int fd, int command, ...) {
+  static const auto real = Next<int (*)(int, int, ...)>("fcntl");
+  va_list args;
+  va_start(args, command);
+  void* const arg = va_arg(args, void*);
+  va_end(args);
+  return Fcntl(real, fd, command, arg);
+}
+
+int ShimFcntl64(int fd, int command, ...) {
+  static const auto real = Next<int (*)(int, int, ...)>("fcntl64");
+  va_list args;
+  va_start(args, command);
+  void* const arg = va_arg(args, void*);
+  va_end(args);
+  return Fcntl(real, fd, command, arg);
 }
 
 }  // extern "C"
