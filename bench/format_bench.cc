@@ -6,9 +6,10 @@
 #include <string>
 
 #include "container/byte_source.h"
-#include "hex_dump.h"
+#include "dump/hex_dump.h"
+#include "dump/row_layout.h"
+#include "dump/row_writers.h"
 #include "output.h"
-#include "row_writers.h"
 
 namespace {
 
@@ -27,11 +28,12 @@ std::string RandomBytes(size_t length) {
 // Rows straight into memory: 4096 rows (64 KiB of input) a call.
 void BM_FullRows(benchmark::State& state, pelmar::RowWriter writer) {
   const std::string bytes = RandomBytes(64 * 1024);
-  std::string text(bytes.size() / 16 * 86, '\0');
-  const char prefix[9] = {'0', '0', '0', '0', '1', '2', '3', '4', '+'};
+  std::string text(bytes.size() / pelmar::kRowBytes * pelmar::kMaxRowText, '\0');
+  const char prefix[pelmar::kPrefixSize] = {'0', '0', '0', '0', '1', '2', '3', '4', '+'};
   for (auto _ : state) {
-    benchmark::DoNotOptimize(writer.write(
-        text.data(), prefix, 0, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size() / 16));
+    benchmark::DoNotOptimize(writer.write(text.data(), prefix, 0,
+                                          reinterpret_cast<const uint8_t*>(bytes.data()),
+                                          bytes.size() / pelmar::kRowBytes));
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));

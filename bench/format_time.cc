@@ -9,9 +9,9 @@
 #include <string>
 
 #include "container/byte_source.h"
-#include "hex_dump.h"
+#include "dump/hex_dump.h"
+#include "dump/row_writers.h"
 #include "output.h"
-#include "row_writers.h"
 
 namespace {
 

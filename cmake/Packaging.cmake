@@ -1,5 +1,17 @@
-# Install tree and the Debian package.
+# Install tree, the Debian package and the files of the Windows zip.
 include(GNUInstallDirs)
+
+# Installing and packing take what is built: packaging/dist builds only the
+# tool and its documents in a tree, and cpack must not build its tests too.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
+# Folders in the install tree and the package are 0755 whatever the umask.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+# The manual page names whoever releases this build.
+set(man_page ${PROJECT_BINARY_DIR}/pelmar.1)
+configure_file(${PROJECT_SOURCE_DIR}/doc/pelmar.1 ${man_page} @ONLY)
 
 install(TARGETS pelmar RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -11,11 +23,12 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR
 # the licence as it is.
 set(PELMAR_DEBIAN_REVISION 1)
 set(PELMAR_DEBIAN_VERSION ${PROJECT_VERSION}-${PELMAR_DEBIAN_REVISION})
-set(man_page ${PROJECT_SOURCE_DIR}/doc/pelmar.1)
-if(PELMAR_DEBIAN_LAYOUT)
+if(PELMAR_DEBIAN_LAYOUT AND NOT WIN32)
   find_program(GZIP_PROGRAM gzip REQUIRED)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/changelog.in
                  ${PROJECT_BINARY_DIR}/changelog.Debian @ONLY)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/copyright.in
+                 ${PROJECT_BINARY_DIR}/copyright @ONLY)
   set(compressed)
   foreach(pair "${man_page}|pelmar.1.gz" "${PROJECT_SOURCE_DIR}/doc/changelog|changelog.gz"
                "${PROJECT_BINARY_DIR}/changelog.Debian|changelog.Debian.gz")
@@ -32,7 +45,7 @@ if(PELMAR_DEBIAN_LAYOUT)
   add_custom_target(debian_docs ALL DEPENDS ${compressed})
   install(FILES ${PROJECT_BINARY_DIR}/pelmar.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${PROJECT_BINARY_DIR}/changelog.gz ${PROJECT_BINARY_DIR}/changelog.Debian.gz
-                ${PROJECT_SOURCE_DIR}/packaging/debian/copyright
+                ${PROJECT_BINARY_DIR}/copyright
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides
           DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME pelmar)
@@ -41,10 +54,16 @@ else()
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 
+# The Windows zip's README, written for Windows users.
+if(WIN32)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt.in
+                 ${PROJECT_BINARY_DIR}/README.txt @ONLY)
+endif()
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME pelmar)
-set(CPACK_PACKAGE_VENDOR "The pelmar developers")
-set(CPACK_PACKAGE_CONTACT "The pelmar developers <pelmar@example.org>")
+set(CPACK_PACKAGE_VENDOR "${PELMAR_MAINTAINER}")
+set(CPACK_PACKAGE_CONTACT "${PELMAR_MAINTAINER} <${PELMAR_CONTACT}>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "inspect container files: list items or dump every entry")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
        "This tool reads one container file (a 12-byte header, then a directory of\n"
@@ -57,6 +76,15 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${PELMAR_DEBIAN_REVISION})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${PROJECT_HOMEPAGE_URL}")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${PELMAR_HOMEPAGE}")
+# Depends comes from the binary's version references and the libraries'
+# symbols files, for the architecture the tree builds for (packaging/deb-depends),
+# so that a cross-built package gets the same Depends as a native one.
+if(PELMAR_DEB_HOST_ARCH)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${PELMAR_DEB_HOST_ARCH})
+endif()
+set(CPACK_PELMAR_DEPENDS_SCRIPT ${PROJECT_SOURCE_DIR}/packaging/deb-depends)
+set(CPACK_PELMAR_BINARY ${PROJECT_BINARY_DIR}/src/pelmar)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/DebianDepends.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/StagedModes.cmake)
 include(CPack)

@@ -1,9 +1,16 @@
 // Feeds arbitrary bytes as the container file through the whole run, in full
 // and in list mode. Full mode runs twice, through a plain in-memory source and
 // through the block cache with tiny blocks, and the two must agree exactly.
+// The coloured report runs through an output buffer whose capacity the input's
+// last two bytes choose, so that every row meets every place in the buffer:
+// without its SGR sequences it must be the plain report, with the same status,
+// and under the UTF-8 rule no raw control byte but the line end may reach the
+// text.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -48,6 +55,18 @@ class OneFileOpener final : public pelmar::SourceOpener {
   bool cached_;
 };
 
+class TextSink final : public pelmar::ByteSink {
+ public:
+  bool Write(const char* data, size_t n) override {
+    // A write larger than the buffer means a row was formatted past its end.
+    if (n > capacity) std::abort();
+    text.append(data, n);
+    return true;
+  }
+  size_t capacity = 0;
+  std::string text;
+};
+
 struct Outcome {
   int status;
   uint64_t hash;
@@ -63,6 +82,111 @@ Outcome RunOnce(const uint8_t* data, size_t size, const std::vector<std::string>
   options.names = names;
   const int status = pelmar::Run(args, opener, out, options);
   return {status, sink.hash, sink.size};
+}
+
+struct TextOutcome {
+  int status;
+  std::string text;
+};
+
+TextOutcome RunToText(const uint8_t* data, size_t size, size_t capacity, bool colour) {
+  OneFileOpener opener(data, size, false);
+  TextSink sink;
+  sink.capacity = std::max(capacity, pelmar::Output::kMinCapacity);
+  pelmar::Output out(sink, capacity);
+  pelmar::RunOptions options;
+  options.names = pelmar::NameRule::kUtf8;
+  options.colour = colour;
+  const int status = pelmar::Run({"f"}, opener, out, options);
+  return {status, std::move(sink.text)};
+}
+
+// The checks below are not code under test: their branches are kept out of
+// the coverage that steers the fuzzer, and they scan with the library's memchr.
+#if defined(__clang__)
+#define PELMAR_ORACLE __attribute__((no_sanitize("coverage")))
+#else
+#define PELMAR_ORACLE
+#endif
+
+// The length of the "ESC [ parameters m" sequence at text[at], or 0.
+PELMAR_ORACLE size_t SgrLength(const std::string& text, size_t at) {
+  size_t end = at + 1;
+  if (end >= text.size() || text[end] != '[') return 0;
+  for (++end; end < text.size(); ++end) {
+    if (text[end] == 'm') return end + 1 - at;
+    if ((text[end] < '0' || text[end] > '9') && text[end] != ';') return 0;
+  }
+  return 0;
+}
+
+// True when coloured without its SGR sequences is plain; compares the pieces
+// between the sequences in place.
+PELMAR_ORACLE bool SameWithoutSgr(const std::string& coloured, const std::string& plain) {
+  size_t from = 0;      // in coloured
+  size_t compared = 0;  // in plain
+  size_t search = 0;
+  while (from <= coloured.size()) {
+    const void* found = search < coloured.size() ? std::memchr(coloured.data() + search, '\x1b',
+                                                               coloured.size() - search)
+                                                 : nullptr;
+    const size_t at = found != nullptr
+                          ? static_cast<size_t>(static_cast<const char*>(found) - coloured.data())
+                          : coloured.size();
+    const size_t sgr = at < coloured.size() ? SgrLength(coloured, at) : 0;
+    if (at < coloured.size() && sgr == 0) {  // an ESC of the text itself
+      search = at + 1;
+      continue;
+    }
+    const size_t n = at - from;
+    if (plain.size() - compared < n ||
+        std::memcmp(coloured.data() + from, plain.data() + compared, n) != 0) {
+      return false;
+    }
+    compared += n;
+    if (at == coloured.size()) break;
+    from = search = at + sgr;
+  }
+  return compared == plain.size();
+}
+
+// True when text is well-formed UTF-8 without a C0 control but the line end,
+// DEL, or a C1 control.
+PELMAR_ORACLE bool SafeForAUtf8Terminal(const std::string& text) {
+  const auto at = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
+  for (size_t i = 0; i < text.size();) {
+    const uint8_t lead = at(i);
+    if (lead < 0x80) {
+      if ((lead < 0x20 && lead != '\n') || lead == 0x7F) return false;
+      ++i;
+      continue;
+    }
+    size_t length = 0;
+    uint32_t code = 0;
+    if (lead >= 0xC0 && lead < 0xE0) {
+      length = 2;
+      code = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead < 0xF0) {
+      length = 3;
+      code = lead & 0x0Fu;
+    } else if (lead >= 0xF0 && lead < 0xF8) {
+      length = 4;
+      code = lead & 0x07u;
+    } else {
+      return false;
+    }
+    if (i + length > text.size()) return false;
+    for (size_t k = 1; k < length; ++k) {
+      if ((at(i + k) & 0xC0) != 0x80) return false;
+      code = code << 6 | (at(i + k) & 0x3Fu);
+    }
+    constexpr uint32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < kShortest[length] || code > 0x10FFFF) return false;
+    if (code >= 0xD800 && code <= 0xDFFF) return false;
+    if (code <= 0x9F) return false;  // C1
+    i += length;
+  }
+  return true;
 }
 
 }  // namespace
@@ -83,5 +207,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const Outcome list = RunOnce(data, size, {"-l", "f"}, true, NameRule::kExact);
   if (list.status != 0 && list.status != 1) std::abort();
+
+  // The last two bytes are the container's as well; any capacity is a valid one.
+  const size_t last_two = size >= 2 ? size_t{data[size - 2]} << 8 | data[size - 1] : 0;
+  const size_t capacity = pelmar::Output::kMinCapacity + last_two % 4096;
+  const TextOutcome plain_text = RunToText(data, size, 512, false);
+  const TextOutcome coloured = RunToText(data, size, capacity, true);
+  if (coloured.status != plain_text.status || coloured.status != plain.status) std::abort();
+  if (!SameWithoutSgr(coloured.text, plain_text.text)) std::abort();
+  if (!SafeForAUtf8Terminal(plain_text.text)) std::abort();
   return 0;
 }

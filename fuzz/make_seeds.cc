@@ -30,6 +30,11 @@ int main(int argc, char** argv) {
   Save(folder, "all-bytes",
        BuildContainer({{"bytes", all_bytes}, {std::string("ab\0cd", 5), "x"}}));
   Save(folder, "long-name", BuildContainer({{std::string(300, 'n'), "d"}}));
+  // A class change at every byte: the longest coloured rows.
+  std::string alternating;
+  for (int k = 0; k < 1500; ++k) alternating += k % 2 == 0 ? '\0' : 'A';
+  Save(folder, "alternating-classes",
+       BuildContainer({{std::string(73, 'n'), alternating}, {"\xC3\x1B[2J", alternating}}));
 
   std::string odd = BuildContainer({{"a", "abc"}, {"b", "xyz"}});
   pelmar::DirectoryEntry entry = EntryAt(odd, 0);

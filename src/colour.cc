@@ -1,17 +1,9 @@
 #include "colour.h"
 
-#include <cstring>
-
-#include "hex_dump.h"
-#include "hex_row.h"
+#include <string_view>
 
 namespace pelmar {
 namespace {
-
-char* Put(char* p, std::string_view text) {
-  std::memcpy(p, text.data(), text.size());
-  return p + text.size();
-}
 
 bool IsSet(const char* value) { return value != nullptr && *value != '\0'; }
 
@@ -22,39 +14,6 @@ bool ColourWanted(bool terminal, const char* no_color, const char* clicolor_forc
   if (IsSet(no_color)) return false;
   if (IsSet(clicolor_force) && std::string_view(clicolor_force) != "0") return true;
   return terminal && !(term != nullptr && std::string_view(term) == "dumb");
-}
-
-char* PutColouredHex(char* p, const char* prefix, uint32_t row_offset, const uint8_t* bytes,
-                     size_t n) {
-  p = Put(p, sgr::kDim);
-  p = rows::PutLabel(p, prefix, row_offset);
-  int current = -1;
-  for (size_t i = 0; i < n; ++i) {
-    const auto cls = static_cast<int>(ClassOf(bytes[i]));
-    if (cls != current) p = Put(p, kClassColour[static_cast<size_t>(cls)]);
-    current = cls;
-    std::memcpy(p, kHex.group[bytes[i]].data(), 3);
-    p += 3;
-  }
-  const size_t pad = 3 * (kRowBytes - n);
-  std::memset(p, ' ', pad);
-  return p + pad;
-}
-
-char* PutColouredColumn(char* p, const uint8_t* bytes, size_t n) {
-  p = Put(p, sgr::kReset);
-  *p++ = '|';
-  *p++ = ' ';
-  int current = -1;
-  for (size_t i = 0; i < n; ++i) {
-    const auto cls = static_cast<int>(ClassOf(bytes[i]));
-    if (cls != current) p = Put(p, kClassColour[static_cast<size_t>(cls)]);
-    current = cls;
-    *p++ = kHex.shown[bytes[i]];
-  }
-  p = Put(p, sgr::kReset);
-  *p++ = '\n';
-  return p;
 }
 
 }  // namespace pelmar

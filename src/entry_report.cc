@@ -2,100 +2,125 @@
 
 #include <charconv>
 #include <cstring>
+#include <string_view>
 
-#include "colour.h"
-#include "hex_text.h"
+#include "dump/hex_text.h"
 #include "name_text.h"
 
 namespace pelmar {
 
 namespace {
 
-// The longest possible run of field lines: "COUNT: -2147483648\n" and eight
-// labelled words.
-constexpr size_t kMaxFieldText = 19 + 8 * (11 + 9);
-static_assert(kMaxFieldText <= Output::kMinCapacity);
+// When a field's line is there.
+enum class Shown { kAlways, kUnlessDatalen, kUnlessZero };
+
+// One line of a report before the name: the label, a blank and the value,
+// the entry's word as hex digits or, for the count, a signed decimal number.
+struct Field {
+  std::string_view label;          // with its blank
+  uint32_t DirectoryEntry::*word;  // null for the count
+  Shown shown;
+};
+
+// The report's fields in order.
+constexpr Field kFields[] = {
+    {"COUNT: ", nullptr, Shown::kAlways},
+    {"Offset: ", &DirectoryEntry::name_offset, Shown::kAlways},
+    {"[unknown]: ", &DirectoryEntry::unknown, Shown::kAlways},
+    {"strlen: ", &DirectoryEntry::strlen, Shown::kAlways},
+    {"dataptr: ", &DirectoryEntry::dataptr, Shown::kAlways},
+    {"datalen: ", &DirectoryEntry::datalen, Shown::kAlways},
+    {"datalen2: ", &DirectoryEntry::datalen2, Shown::kUnlessDatalen},
+    {"0: ", &DirectoryEntry::zero1, Shown::kUnlessZero},
+    {"0: ", &DirectoryEntry::zero2, Shown::kUnlessZero},
+};
+
+constexpr std::string_view kNameLabel = "NAME: ";
+
+// The most that PutFields and PutNameEnd write, every field shown and coloured.
+constexpr size_t kMaxFieldsText = [] {
+  const auto styled = [](std::string_view label) {
+    return sgr::kDim.size() + label.size() + sgr::kReset.size();
+  };
+  size_t size = styled(kNameLabel) + sgr::kBold.size();
+  for (const Field& field : kFields) {
+    size += styled(field.label) + (field.word == nullptr ? 11 : 8) + 1;  // "-2147483648", "\n"
+  }
+  return size;
+}();
+constexpr size_t kMaxNameEndText = 2 * sgr::kReset.size() + sgr::kDim.size() + 7;  // "\ndump:\n"
+static_assert(kMaxFieldsText <= Output::kMinCapacity && kMaxNameEndText <= Output::kMinCapacity);
 
 char* PutText(char* p, std::string_view text) {
   std::memcpy(p, text.data(), text.size());
   return p + text.size();
 }
 
-char* PutField(char* p, std::string_view label, uint32_t value) {
-  p = PutHex8(PutText(p, label), value);
-  *p = '\n';
+// A label and its blank; when coloured, the label is dimmed and the blank not.
+template <TextStyle kStyle>
+char* PutLabelText(char* p, std::string_view label) {
+  if constexpr (kStyle == TextStyle::kPlain) return PutText(p, label);
+  p = PutText(p, sgr::kDim);
+  p = PutText(p, label.substr(0, label.size() - 1));
+  p = PutText(p, sgr::kReset);
+  *p = ' ';
   return p + 1;
+}
+
+// Every field line that is shown, then the name's label and, when coloured,
+// the bold that the name is written in. Flattened, so that the table's
+// labels are constants in the unrolled walk and the count's digits are
+// written in place, as a run of literal writes would be.
+template <TextStyle kStyle>
+[[gnu::flatten]] char* PutFields(char* p, const DirectoryEntry& entry, uint32_t count) {
+#pragma GCC unroll 9
+  for (const Field& field : kFields) {
+    if (field.word == nullptr) {
+      char* digits = PutLabelText<kStyle>(p, field.label);
+      p = std::to_chars(digits, digits + 11, static_cast<int32_t>(count)).ptr;
+    } else {
+      const uint32_t value = entry.*field.word;
+      if ((field.shown == Shown::kUnlessDatalen && value == entry.datalen) ||
+          (field.shown == Shown::kUnlessZero && value == 0)) {
+        continue;
+      }
+      p = PutHex8(PutLabelText<kStyle>(p, field.label), value);
+    }
+    *p++ = '\n';
+  }
+  p = PutLabelText<kStyle>(p, kNameLabel);
+  if constexpr (kStyle == TextStyle::kColoured) p = PutText(p, sgr::kBold);
+  return p;
+}
+
+// What follows the name: its line end and the dump's label line.
+template <TextStyle kStyle>
+char* PutNameEnd(char* p) {
+  if constexpr (kStyle == TextStyle::kColoured) {
+    p = PutText(p, sgr::kReset);
+    *p++ = '\n';
+    p = PutText(p, sgr::kDim);
+    p = PutText(p, "dump:");
+    p = PutText(p, sgr::kReset);
+    *p++ = '\n';
+    return p;
+  }
+  return PutText(p, "\ndump:\n");
 }
 
 }  // namespace
 
 bool EntryReporter::Report(const DirectoryEntry& entry, uint32_t count) {
-  if (colour_) {
-    PutColouredFields(entry, count);
-    const bool name_complete = PutName(entry);
-    out_.Write(sgr::kReset);
-    out_.Write("\n");
-    out_.Write(sgr::kDim);
-    out_.Write("dump:");
-    out_.Write(sgr::kReset);
-    out_.Write("\n");
-    const bool data_complete = dumper_.Dump(source_, entry.dataptr, entry.datalen, out_);
-    out_.Put('\n');
-    return name_complete && data_complete;
-  }
-  char* p = PutText(out_.Reserve(kMaxFieldText), "COUNT: ");
-  p = std::to_chars(p, p + 11, static_cast<int32_t>(count)).ptr;
-  *p++ = '\n';
-  p = PutField(p, "Offset: ", entry.name_offset);
-  p = PutField(p, "[unknown]: ", entry.unknown);
-  p = PutField(p, "strlen: ", entry.strlen);
-  p = PutField(p, "dataptr: ", entry.dataptr);
-  p = PutField(p, "datalen: ", entry.datalen);
-  if (entry.datalen2 != entry.datalen) p = PutField(p, "datalen2: ", entry.datalen2);
-  if (entry.zero1 != 0) p = PutField(p, "0: ", entry.zero1);
-  if (entry.zero2 != 0) p = PutField(p, "0: ", entry.zero2);
-  out_.Commit(p);
-
-  out_.Write("NAME: ");
+  const bool coloured = style_ == TextStyle::kColoured;
+  char* p = out_.Reserve(kMaxFieldsText);
+  out_.Commit(coloured ? PutFields<TextStyle::kColoured>(p, entry, count)
+                       : PutFields<TextStyle::kPlain>(p, entry, count));
   const bool name_complete = PutName(entry);
-  out_.Write("\ndump:\n");
-  const bool data_complete = dumper_.Dump(source_, entry.dataptr, entry.datalen, out_);
+  p = out_.Reserve(kMaxNameEndText);
+  out_.Commit(coloured ? PutNameEnd<TextStyle::kColoured>(p) : PutNameEnd<TextStyle::kPlain>(p));
+  const bool data_complete = dumper_.Dump(source_, entry.dataptr, entry.datalen, out_, style_);
   out_.Put('\n');
   return name_complete && data_complete;
-}
-
-// The field lines with their labels dimmed, then "NAME: " and the bold that
-// the name is written in.
-void EntryReporter::PutColouredFields(const DirectoryEntry& entry, uint32_t count) {
-  const auto field = [this](std::string_view label, std::string_view value) {
-    out_.Write(sgr::kDim);
-    out_.Write(label);
-    out_.Write(sgr::kReset);
-    out_.Write(" ");
-    out_.Write(value);
-    out_.Write("\n");
-  };
-  char digits[12];
-  const char* end = std::to_chars(digits, digits + sizeof digits, static_cast<int32_t>(count)).ptr;
-  field("COUNT:", std::string_view(digits, static_cast<size_t>(end - digits)));
-  const auto word = [&](std::string_view label, uint32_t value) {
-    char hex[8];
-    PutHex8(hex, value);
-    field(label, std::string_view(hex, 8));
-  };
-  word("Offset:", entry.name_offset);
-  word("[unknown]:", entry.unknown);
-  word("strlen:", entry.strlen);
-  word("dataptr:", entry.dataptr);
-  word("datalen:", entry.datalen);
-  if (entry.datalen2 != entry.datalen) word("datalen2:", entry.datalen2);
-  if (entry.zero1 != 0) word("0:", entry.zero1);
-  if (entry.zero2 != 0) word("0:", entry.zero2);
-  out_.Write(sgr::kDim);
-  out_.Write("NAME:");
-  out_.Write(sgr::kReset);
-  out_.Write(" ");
-  out_.Write(sgr::kBold);
 }
 
 bool EntryReporter::ListName(const DirectoryEntry& entry) {

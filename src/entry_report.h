@@ -7,20 +7,19 @@
 #include "container/byte_source.h"
 #include "container/format.h"
 #include "container/reader.h"
-#include "hex_dump.h"
+#include "dump/hex_dump.h"
 #include "name_text.h"
 #include "output.h"
+#include "text_style.h"
 
 namespace pelmar {
 
 class EntryReporter {
  public:
-  EntryReporter(ByteSource& source, Output& out, NameRule names, bool colour = false)
-      : source_(source),
-        out_(out),
-        names_(names),
-        colour_(colour),
-        dumper_(FastestRowWriter(), colour) {}
+  // Reports in style: plain, or with dimmed labels, a bold name and a
+  // coloured dump.
+  EntryReporter(ByteSource& source, Output& out, NameRule names, TextStyle style)
+      : source_(source), out_(out), names_(names), style_(style) {}
 
   // Prints the report of entry number count. Returns false when its name or
   // data ran past the end of the source.
@@ -32,12 +31,11 @@ class EntryReporter {
 
  private:
   bool PutName(const DirectoryEntry& entry);
-  void PutColouredFields(const DirectoryEntry& entry, uint32_t count);
 
   ByteSource& source_;
   Output& out_;
   NameRule names_;
-  bool colour_;
+  TextStyle style_;
   NameBuffer name_{};
   HexDumper dumper_;
 };

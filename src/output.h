@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
-#include <string>
 #include <string_view>
 
 namespace pelmar {
@@ -40,16 +39,6 @@ class StreamSink : public ByteSink {
  protected:
   // Writes at most n bytes.
   virtual WriteResult WriteSome(const char* data, size_t n) = 0;
-};
-
-// Collects everything written; for tests.
-class StringSink final : public ByteSink {
- public:
-  bool Write(const char* data, size_t n) override {
-    text.append(data, n);
-    return true;
-  }
-  std::string text;
 };
 
 // Where standard output goes.

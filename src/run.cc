@@ -1,10 +1,10 @@
 #include "run.h"
 
 #include "build_banner.h"
-#include "colour.h"
 #include "command_line.h"
 #include "container/reader.h"
 #include "entry_report.h"
+#include "text_style.h"
 
 namespace pelmar {
 namespace {
@@ -36,7 +36,8 @@ int NoFileName(Output& out, const RunOptions& options) {
 // a data block ran past the end of the source.
 bool Walk(ByteSource& source, uint64_t offset, bool list_mode, const RunOptions& options,
           Output& out) {
-  EntryReporter reporter(source, out, options.names, options.colour);
+  EntryReporter reporter(source, out, options.names,
+                         options.colour ? TextStyle::kColoured : TextStyle::kPlain);
   DirectoryReader directory(source, offset);
   bool complete = true;
   for (uint32_t count = 0; out.ok(); ++count) {

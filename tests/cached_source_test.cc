@@ -5,7 +5,8 @@
 #include <random>
 #include <string>
 
-#include "support/sources.h"
+#include "support/doubles.h"
+#include "support/test_data.h"
 
 namespace pelmar {
 namespace {

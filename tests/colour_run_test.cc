@@ -4,23 +4,21 @@
 
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "support/container_writer.h"
+#include "support/messages.h"
 #include "support/process.h"
+#include "support/reference.h"
+#include "support/test_data.h"
 
 namespace pelmar::testing {
 namespace {
 
-const std::regex sgr("\x1b\\[[0-9;]*m");
-
-std::string WithoutSgr(const std::string& text) { return std::regex_replace(text, sgr, ""); }
-
 TEST(ColourRun, OnlyOnTerminalsOrWhenForcedAndStrippedItIsThePlainOutput) {
   TempDir dir;
-  std::string every_byte;
-  for (int value = 0; value < 256; ++value) every_byte += static_cast<char>(value);
   const std::string file =
-      dir.Write("c.ctr", BuildContainer({{"na\x1b[2Jme\x07", every_byte}, {"two", "x"}}));
+      dir.Write("c.ctr", BuildContainer({{"na\x1b[2Jme\x07", EveryByteValue()}, {"two", "x"}}));
   const std::string bad = dir.Write("bad.ctr", "not a container");
   const std::optional<std::string> unset;
   const struct {
@@ -45,7 +43,7 @@ TEST(ColourRun, OnlyOnTerminalsOrWhenForcedAndStrippedItIsThePlainOutput) {
     }
     for (const std::string& target : {file, bad}) {
       ProcessOptions options;
-      options.stdout_pty = c.pty;
+      options.stdout_to = c.pty ? StdoutTo::kTerminal : StdoutTo::kPipe;
       options.env = {
           {"NO_COLOR", c.no_color}, {"CLICOLOR_FORCE", c.force}, {"TERM", c.term}, {"LC_ALL", "C"}};
       const ProcessResult result = RunPelmar({target}, options);
@@ -67,15 +65,250 @@ TEST(ColourRun, OnlyOnTerminalsOrWhenForcedAndStrippedItIsThePlainOutput) {
       for (size_t end = result.out.find('\n'); end != std::string::npos;
            start = end + 1, end = result.out.find('\n', start)) {
         const std::string line = result.out.substr(start, end - start);
-        std::string last;
-        for (std::sregex_iterator it(line.begin(), line.end(), sgr), none; it != none; ++it) {
-          last = it->str();
-        }
-        if (!last.empty()) {
-          EXPECT_EQ(last, "\x1b[0m") << c.what << ": " << line;
+        const std::vector<std::string> sequences = SgrSequences(line);
+        if (!sequences.empty()) {
+          EXPECT_EQ(sequences.back(), "\x1b[0m") << c.what << ": " << line;
         }
       }
     }
+  }
+}
+
+TEST(ColourRun, IntoAFileAColourAtEveryByteMeetsTheBufferEndAnywhere) {
+  TempDir dir;
+  // NUL and 'A' in turn: a new colour before every byte, the longest rows;
+  // coloured, far more than one write buffer of a file.
+  std::string data;
+  for (size_t k = 0; k < 4096 + 7; ++k) data += k % 2 == 0 ? '\0' : 'A';
+  const std::string sink = dir.path() + "/out.txt";
+  // Each name length moves the dump one byte further into the buffer; the
+  // optional field lines move it by their length, so that together the two
+  // layouts put the buffer's end at every place of a row.
+  for (const bool all_fields : {false, true}) {
+    for (size_t length = 0; length <= 255; ++length) {
+      const std::vector<Item> items = {{std::string(length, 'n'), data}};
+      std::string bytes = BuildContainer(items);
+      std::string expected = kHead + ReferenceReports(bytes, items);
+      if (all_fields) {
+        DirectoryEntry entry = EntryAt(bytes, 0);
+        entry.datalen2 = 0xAB;
+        entry.zero1 = 0xCD;
+        entry.zero2 = 0xEF;
+        PutEntry(bytes, 0, entry);
+        const size_t after = expected.find('\n', expected.find("datalen: ")) + 1;
+        expected.insert(after, "datalen2: 000000AB\n0: 000000CD\n0: 000000EF\n");
+      }
+      const std::string where = std::to_string(length) + (all_fields ? ", all fields" : "");
+      ProcessOptions options;
+      options.stdout_to = StdoutTo::kFile;
+      options.stdout_path = sink;
+      options.env = {{"CLICOLOR_FORCE", "1"}, {"NO_COLOR", std::nullopt}};
+      const ProcessResult result = RunPelmar({dir.Write("c.ctr", bytes)}, options);
+      ASSERT_EQ(result.status, 0) << where;
+      ASSERT_EQ(result.signal, 0) << where;
+      bool line_ends_ok = true;
+      const std::string out = FromPlatformLineEnds(ReadFileBytes(sink), &line_ends_ok);
+      ASSERT_TRUE(line_ends_ok) << where;
+      ASSERT_GT(out.size(), size_t{64} * 1024) << where;
+      ASSERT_EQ(WithoutSgr(out), expected) << where;
+    }
+  }
+}
+
+// What a terminal makes of SGR sequences, as ECMA-48 defines the parameters
+// the 16 basic colours need.
+struct Look {
+  bool bold = false;
+  bool dim = false;
+  int foreground = 39;  // 30-37 and 90-97, or 39 for the default
+  bool red() const { return foreground == 31 || foreground == 91; }
+  bool plain() const { return !bold && !dim && foreground == 39; }
+};
+
+// The text without SGR sequences and the look of each of its characters; a
+// parameter outside the basic set fails the test.
+struct Rendered {
+  std::string text;
+  std::vector<Look> looks;
+};
+
+Rendered Render(const std::string& out) {
+  Rendered shown;
+  Look look;
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (out[i] == '\x1b' && i + 1 < out.size() && out[i + 1] == '[') {
+      const size_t end = out.find_first_not_of("0123456789;", i + 2);
+      if (end != std::string::npos && out[end] == 'm') {
+        std::string params = out.substr(i + 2, end - i - 2) + ";";
+        for (size_t at = 0, next; (next = params.find(';', at)) != std::string::npos;
+             at = next + 1) {
+          const int p = next == at ? 0 : std::stoi(params.substr(at, next - at));
+          if (p == 0) {
+            look = Look{};
+          } else if (p == 1) {
+            look.bold = true;
+          } else if (p == 2) {
+            look.dim = true;
+          } else if (p == 22) {
+            look.bold = look.dim = false;
+          } else if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97) || p == 39) {
+            look.foreground = p;
+          } else {
+            ADD_FAILURE() << "SGR parameter " << p << " is none of the basic ones";
+          }
+        }
+        i = end;
+        continue;
+      }
+    }
+    shown.text += out[i];
+    shown.looks.push_back(look);
+  }
+  return shown;
+}
+
+// The README's promises, line by line: the banner and names bold, row and
+// field labels dimmed (and what follows them not), failure lines red; and no
+// colour left on at any line end.
+void ExpectColourWhereTheReadmeSaysIt(const std::string& out, const std::string& where) {
+  using Has = bool (*)(const Look&);
+  const Has bold = [](const Look& l) { return l.bold && !l.dim; };
+  const Has dim = [](const Look& l) { return l.dim; };
+  const Has red = [](const Look& l) { return l.red(); };
+  const Has plain = [](const Look& l) { return l.plain(); };
+  const Has not_dim = [](const Look& l) { return !l.dim; };
+  const Has any = [](const Look&) { return true; };
+  const struct {
+    const char* what;
+    std::regex line;  // the first group is the label, the second what follows it
+    Has label, rest;
+  } kinds[] = {
+      {"the banner", std::regex(R"((\*\*\* Welcome to PELMAR \*\*\*)())"), bold, any},
+      {"a failure line", std::regex("(pelmar: .*)()"), red, any},
+      {"a field line",
+       std::regex(R"((COUNT:|Offset:|\[unknown\]:|strlen:|dataptr:|datalen:|datalen2:|0:) (.*))"),
+       dim, plain},
+      {"the name line", std::regex("(NAME:) (.*)"), dim, bold},
+      {"the dump line", std::regex("(dump:)()"), dim, any},
+      {"a row", std::regex(R"(([0-9A-F]{8}\+[0-9A-F]{8}:) (.*))"), dim, not_dim},
+  };
+  const Rendered shown = Render(out);
+  const auto all = [&](size_t from, size_t n, Has has) {
+    for (size_t i = from; i < from + n; ++i) {
+      if (!has(shown.looks[i])) return false;
+    }
+    return true;
+  };
+  size_t start = 0;
+  for (size_t end = shown.text.find('\n'); end != std::string::npos;
+       start = end + 1, end = shown.text.find('\n', start)) {
+    const std::string line = shown.text.substr(start, end - start);
+    const std::string at = where + ": \"" + line + "\"";
+    EXPECT_TRUE(shown.looks[end].plain()) << at << ": colour still on at the line end";
+    for (const auto& kind : kinds) {
+      std::smatch match;
+      if (!std::regex_match(line, match, kind.line)) continue;
+      const auto part = [&](size_t k) {
+        return std::pair{start + static_cast<size_t>(match.position(k)),
+                         static_cast<size_t>(match.length(k))};
+      };
+      const auto [label, label_length] = part(1);
+      const auto [rest, rest_length] = part(2);
+      EXPECT_TRUE(all(label, label_length, kind.label)) << at << ": " << kind.what << "'s label";
+      EXPECT_TRUE(all(rest, rest_length, kind.rest)) << at << ": after " << kind.what << "'s label";
+      break;
+    }
+  }
+}
+
+TEST(ColourRun, DamagedFilesAndEveryFieldLineKeepTheStatusTextAndTheReadmesColours) {
+  TempDir dir;
+  const std::vector<Item> items = {{"first", "\x01\x02 abc\x80\xff"}, {"second", "xyz"}};
+  const std::string good = BuildContainer(items);
+  const auto changed = [&](size_t k, auto change) {
+    std::string bytes = good;
+    DirectoryEntry entry = EntryAt(bytes, k);
+    change(entry, bytes.size());
+    PutEntry(bytes, k, entry);
+    return bytes;
+  };
+  const struct {
+    const char* name;
+    std::string bytes;
+    int status;
+    const char* failure;        // the plain output's last line
+    bool list_reads_it = true;  // list mode reads no data
+  } cases[] = {
+      {"every field line",
+       changed(0,
+               [](DirectoryEntry& e, size_t) {
+                 e.datalen2 = e.datalen + 1;
+                 e.zero1 = 0x11;
+                 e.zero2 = 0x22;
+               }),
+       0, nullptr},
+      {"a name past the end",
+       changed(1,
+               [](DirectoryEntry& e, size_t size) {
+                 e.name_offset = static_cast<uint32_t>(size - 2);
+                 e.strlen = 10;
+               }),
+       1, kUnexpectedEnd},
+      {"a name past the end, not the last entry",
+       changed(0,
+               [](DirectoryEntry& e, size_t size) {
+                 e.name_offset = static_cast<uint32_t>(size - 2);
+                 e.strlen = 10;
+               }),
+       1, kUnexpectedEnd},
+      {"data past the end", changed(1, [](DirectoryEntry& e, size_t) { e.datalen = 40; }), 1,
+       kUnexpectedEnd, false},
+      {"a cut directory", good.substr(0, EntryOffset(1) + 10), 1, kUnexpectedEnd},
+      {"a bad signature", "not a container", 1, kBadSignature},
+      {"a bad version", HeaderBytes(kSignature, 7), 1, kBadVersion},
+  };
+  for (const auto& c : cases) {
+    const std::string file = dir.Write("c.ctr", c.bytes);
+    for (const bool list_mode : {false, true}) {
+      const std::vector<std::string> args =
+          list_mode ? std::vector<std::string>{"-l", file} : std::vector<std::string>{file};
+      const std::string where = std::string(c.name) + (list_mode ? " -l" : "");
+      ProcessOptions coloured;
+      coloured.env = {{"CLICOLOR_FORCE", "1"}};
+      ProcessOptions plain;
+      plain.env = {{"CLICOLOR_FORCE", "1"}, {"NO_COLOR", "1"}};
+      const ProcessResult result = RunPelmar(args, coloured);
+      const ProcessResult expected = RunPelmar(args, plain);
+      const bool read = !list_mode || c.list_reads_it;
+      EXPECT_EQ(expected.status, read ? c.status : 0) << where;
+      if (c.failure != nullptr && read) {
+        EXPECT_TRUE(expected.out.ends_with(c.failure)) << where << ":\n" << expected.out;
+      } else if (!list_mode) {
+        EXPECT_NE(expected.out.find("datalen2: "), std::string::npos) << where;
+        EXPECT_NE(expected.out.find("\n0: 00000011\n0: 00000022\n"), std::string::npos) << where;
+      }
+      EXPECT_EQ(result.status, expected.status) << where;
+      EXPECT_NE(result.out, expected.out) << where << ": no colour";
+      EXPECT_EQ(WithoutSgr(result.out), expected.out) << where;
+      ExpectColourWhereTheReadmeSaysIt(result.out, where);
+    }
+  }
+  // The missing file, and no file at all.
+  ProcessOptions coloured;
+  coloured.env = {{"CLICOLOR_FORCE", "1"}};
+  const ProcessResult missing = RunPelmar({dir.path() + "/missing.ctr"}, coloured);
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_TRUE(
+      WithoutSgr(missing.out).ends_with("pelmar: Can't open file " + dir.path() + "/missing.ctr\n"))
+      << missing.out;
+  ExpectColourWhereTheReadmeSaysIt(missing.out, "a missing file");
+  const ProcessResult none = RunPelmar({}, coloured);
+  EXPECT_EQ(none.status, 1);
+  const Rendered shown = Render(none.out);
+  const size_t please = shown.text.find(kPleaseSpecify);
+  ASSERT_NE(please, std::string::npos) << none.out;
+  for (size_t i = please; i + 1 < shown.text.size(); ++i) {
+    EXPECT_TRUE(shown.looks[i].red()) << "\"" << shown.text << "\" at " << i;
   }
 }
 

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <algorithm>
 #include <string>
 
-#include "hex_dump.h"
+#include "dump/coloured_rows.h"
+#include "dump/hex_dump.h"
+#include "dump/row_layout.h"
+#include "support/doubles.h"
 #include "support/reference.h"
+#include "support/test_data.h"
 
 namespace pelmar {
 namespace {
@@ -42,27 +46,21 @@ std::string ExpectedColour(int value) {
   return "\x1b[0;33m";                    // non-ASCII
 }
 
-std::string WithoutSgr(const std::string& text) {
-  return std::regex_replace(text, std::regex("\x1b\\[[0-9;]*m"), "");
-}
-
 // The dump of bytes as a block at 0x40.
 std::string ColouredDump(const std::string& bytes) {
   MemorySource source(std::string(0x40, 'z') + bytes);
-  StringSink sink;
+  testing::ScriptedSink sink;
   Output out(sink, 1000);
-  HexDumper dumper(FastestRowWriter(), true);
-  dumper.Dump(source, 0x40, static_cast<uint32_t>(bytes.size()), out);
+  HexDumper dumper;
+  dumper.Dump(source, 0x40, static_cast<uint32_t>(bytes.size()), out, TextStyle::kColoured);
   out.Flush();
   return sink.text;
 }
 
 TEST(ColouredDump, EveryByteHasItsClassColourAndTheTextIsThePlainOne) {
-  std::string bytes;
-  for (int value = 0; value < 256; ++value) bytes += static_cast<char>(value);
-  bytes += "tail";  // a short last row
+  const std::string bytes = testing::EveryByteValue() + "tail";  // a short last row
   const std::string text = ColouredDump(bytes);
-  EXPECT_EQ(WithoutSgr(text), testing::ReferenceDump(bytes, 0x40));
+  EXPECT_EQ(testing::WithoutSgr(text), testing::ReferenceDump(bytes, 0x40));
 
   // Walk each row: the colour in force at each byte's hex digits and at its
   // column character must be its class's.
@@ -83,10 +81,11 @@ TEST(ColouredDump, EveryByteHasItsClassColourAndTheTextIsThePlainOne) {
       }
       const size_t n = std::min<size_t>(16, bytes.size() - row * 16);
       size_t byte = SIZE_MAX;
-      if (plain_column >= 19 && plain_column < 19 + 3 * n && (plain_column - 19) % 3 != 2) {
-        byte = (plain_column - 19) / 3;
-      } else if (plain_column >= 69 && plain_column < 69 + n) {
-        byte = plain_column - 69;
+      if (plain_column >= kGroupsAt && plain_column < kGroupsAt + 3 * n &&
+          (plain_column - kGroupsAt) % 3 != 2) {
+        byte = (plain_column - kGroupsAt) / 3;
+      } else if (plain_column >= kColumnAt && plain_column < kColumnAt + n) {
+        byte = plain_column - kColumnAt;
       }
       if (byte != SIZE_MAX) {
         const auto value = static_cast<uint8_t>(bytes[row * 16 + byte]);
@@ -103,17 +102,40 @@ TEST(ColouredDump, EveryByteHasItsClassColourAndTheTextIsThePlainOne) {
 TEST(ColouredDump, ARunOfOneClassSharesOneSequence) {
   // Label, one colour for the groups, reset, one colour for the column, reset.
   const std::string text = ColouredDump(std::string(16, 'A') + std::string(16, '\0') + "A\nB\n");
-  const std::regex sgr("\x1b\\[[0-9;]*m");
-  const auto count = [&](const std::string& line) {
-    return std::distance(std::sregex_iterator(line.begin(), line.end(), sgr),
-                         std::sregex_iterator());
-  };
+  const auto count = [](const std::string& line) { return testing::SgrSequences(line).size(); };
   const size_t first = text.find('\n');
   const size_t second = text.find('\n', first + 1);
-  EXPECT_EQ(count(text.substr(0, first)), 5);
-  EXPECT_EQ(count(text.substr(first + 1, second - first - 1)), 5);
+  EXPECT_EQ(count(text.substr(0, first)), 5u);
+  EXPECT_EQ(count(text.substr(first + 1, second - first - 1)), 5u);
   // A, LF, B, LF: four class changes in each half.
-  EXPECT_EQ(count(text.substr(second + 1)), 1 + 4 + 1 + 4 + 1);
+  EXPECT_EQ(count(text.substr(second + 1)), 1u + 4 + 1 + 4 + 1);
+}
+
+TEST(ColouredDump, RowsWithAColourAtEveryByteMeetTheBufferEndAnywhere) {
+  // NUL and 'A' in turn: a new colour before every byte, the longest rows,
+  // and a short last row.
+  std::string bytes;
+  for (size_t k = 0; k < 24 * kRowBytes + 7; ++k) bytes += k % 2 == 0 ? '\0' : 'A';
+  MemorySource source(std::string(0x40, 'z') + bytes);
+  const auto dump = [&](ByteSink& sink, size_t capacity) {
+    Output out(sink, capacity);
+    HexDumper dumper;
+    EXPECT_TRUE(
+        dumper.Dump(source, 0x40, static_cast<uint32_t>(bytes.size()), out, TextStyle::kColoured));
+    EXPECT_TRUE(out.Flush());
+  };
+  testing::ScriptedSink whole;
+  dump(whole, size_t{1} << 20);  // one buffer for all of it
+  ASSERT_EQ(testing::WithoutSgr(whole.text), testing::ReferenceDump(bytes, 0x40));
+  // Capacities over more than a full row's length put the buffer's end at
+  // every place in a row, in both of its halves.
+  for (size_t capacity = Output::kMinCapacity; capacity < Output::kMinCapacity + 512; ++capacity) {
+    testing::ScriptedSink sink;
+    dump(sink, capacity);
+    ASSERT_FALSE(sink.sizes.empty()) << capacity;
+    EXPECT_LE(std::ranges::max(sink.sizes), capacity) << capacity;
+    ASSERT_EQ(sink.text, whole.text) << "capacity " << capacity;
+  }
 }
 
 }  // namespace

@@ -12,33 +12,19 @@
 namespace pelmar::testing {
 namespace {
 
-class DamagedTest : public ::testing::Test {
- protected:
-  ProcessResult Run(const std::string& bytes, const std::vector<std::string>& options = {}) {
-    std::vector<std::string> args = options;
-    args.push_back(dir.Write("c.ctr", bytes));
-    ProcessResult result = RunPelmar(args);
-    EXPECT_FALSE(result.timed_out);
-    EXPECT_EQ(result.signal, 0);
-    EXPECT_EQ(result.err, "");
-    return result;
-  }
-  TempDir dir;
-};
-
-TEST_F(DamagedTest, ShortHeaderNamesTheFirstMissingWord) {
+TEST(DamagedTest, ShortHeaderNamesTheFirstMissingWord) {
   const std::string header = HeaderBytes();
   for (size_t length = 0; length < kHeaderSize; ++length) {
     const std::string expected = length < 4   ? kBadSignature
                                  : length < 8 ? kBadVersion
                                               : kUnexpectedEnd;
-    const ProcessResult result = Run(header.substr(0, length));
+    const ProcessResult result = RunOnBytes(header.substr(0, length));
     EXPECT_EQ(result.status, 1) << length << " bytes";
     EXPECT_EQ(result.out, std::string(kWelcome) + expected) << length << " bytes";
   }
 }
 
-TEST_F(DamagedTest, DirectoryEndsWhenTheFileEnds) {
+TEST(DamagedTest, DirectoryEndsWhenTheFileEnds) {
   // Header, then name and data, then the directory at the end of the file.
   DirectoryEntry entry;
   entry.name_offset = 12;
@@ -62,11 +48,11 @@ TEST_F(DamagedTest, DirectoryEndsWhenTheFileEnds) {
        std::string("nm\n") + kUnexpectedEnd},
   };
   for (const auto& c : cases) {
-    const ProcessResult result = Run(c.file, {"-l"});
+    const ProcessResult result = RunOnBytes(c.file, {"-l"});
     EXPECT_EQ(result.status, c.status) << c.name;
-    EXPECT_EQ(result.out, std::string(kWelcome) + kListmode + kSeeking + c.tail) << c.name;
+    EXPECT_EQ(result.out, kListHead + c.tail) << c.name;
   }
-  const ProcessResult full = Run(body);
+  const ProcessResult full = RunOnBytes(body);
   EXPECT_EQ(full.status, 1);
   const std::string report_end = "NAME: nm\ndump:\n0000000E+00000000: 61 62 63";
   ASSERT_NE(full.out.find(report_end), std::string::npos) << full.out;
@@ -74,27 +60,26 @@ TEST_F(DamagedTest, DirectoryEndsWhenTheFileEnds) {
   EXPECT_EQ(full.out.substr(full.out.size() - tail.size()), tail);
 }
 
-TEST_F(DamagedTest, DirectoryOffsetPastTheEnd) {
+TEST(DamagedTest, DirectoryOffsetPastTheEnd) {
   const std::string valid = BuildContainer({{"a", "b"}});
   const auto size = static_cast<uint32_t>(valid.size());
   for (const uint32_t offset : {size - 3, size, 1000u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
     std::string file = valid;
     PutWord(file, 8, offset);
-    const ProcessResult result = Run(file);
+    const ProcessResult result = RunOnBytes(file);
     EXPECT_EQ(result.status, 1) << offset;
-    EXPECT_EQ(result.out, std::string(kWelcome) + kSeeking + kUnexpectedEnd) << offset;
+    EXPECT_EQ(result.out, kHead + kUnexpectedEnd) << offset;
   }
 }
 
-TEST_F(DamagedTest, LongNameIsCutToTheBufferWithoutComplaint) {
+TEST(DamagedTest, LongNameIsCutToTheBufferWithoutComplaint) {
   const std::string name(300, 'q');
-  const ProcessResult result = Run(BuildContainer({{name, ""}, {"next", ""}}), {"-l"});
+  const ProcessResult result = RunOnBytes(BuildContainer({{name, ""}, {"next", ""}}), {"-l"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out,
-            std::string(kWelcome) + kListmode + kSeeking + std::string(255, 'q') + "\nnext\n");
+  EXPECT_EQ(result.out, kListHead + std::string(255, 'q') + "\nnext\n");
 }
 
-TEST_F(DamagedTest, NameOrDataPastTheEndShowsWhatIsThereAndTheWalkGoesOn) {
+TEST(DamagedTest, NameOrDataPastTheEndShowsWhatIsThereAndTheWalkGoesOn) {
   // Entry 0 points into the last bytes of the file; entry 1 is sound.
   std::string file = BuildContainer({{"first", "abc"}, {"second", "xyz"}});
   const auto size = static_cast<uint32_t>(file.size());
@@ -104,12 +89,11 @@ TEST_F(DamagedTest, NameOrDataPastTheEndShowsWhatIsThereAndTheWalkGoesOn) {
   entry.dataptr = size - 3;
   entry.datalen = 20;
   PutEntry(file, 0, entry);
-  const ProcessResult list = Run(file, {"-l"});
+  const ProcessResult list = RunOnBytes(file, {"-l"});
   EXPECT_EQ(list.status, 1);
-  EXPECT_EQ(list.out,
-            std::string(kWelcome) + kListmode + kSeeking + "yz\nsecond\n" + kUnexpectedEnd);
+  EXPECT_EQ(list.out, kListHead + "yz\nsecond\n" + kUnexpectedEnd);
 
-  const ProcessResult full = Run(file);
+  const ProcessResult full = RunOnBytes(file);
   EXPECT_EQ(full.status, 1);
   std::ostringstream first_dump;
   first_dump << "NAME: yz\ndump:\n" << std::hex << std::uppercase;
@@ -124,14 +108,14 @@ TEST_F(DamagedTest, NameOrDataPastTheEndShowsWhatIsThereAndTheWalkGoesOn) {
   EXPECT_EQ(full.out.find(kUnexpectedEnd), full.out.size() - std::string(kUnexpectedEnd).size());
 }
 
-TEST_F(DamagedTest, OffsetsBeyondTheFileShowNothing) {
+TEST(DamagedTest, OffsetsBeyondTheFileShowNothing) {
   for (const uint32_t offset : {0x7FFFFFFFu, 0x80000000u, 0xFFFFFFF0u, 0xFFFFFFFFu}) {
     std::string file = BuildContainer({{"name", "data"}});
     DirectoryEntry entry = EntryAt(file, 0);
     entry.name_offset = offset;
     entry.dataptr = offset;
     PutEntry(file, 0, entry);
-    const ProcessResult result = Run(file);
+    const ProcessResult result = RunOnBytes(file);
     EXPECT_EQ(result.status, 1) << offset;
     EXPECT_NE(result.out.find("NAME: \ndump:\n\n"), std::string::npos) << offset;
     EXPECT_EQ(result.out.substr(result.out.size() - std::string(kUnexpectedEnd).size()),
@@ -157,7 +141,7 @@ void ExpectRowsShowOnlyFileBytes(const std::string& out, const std::string& file
   }
 }
 
-TEST_F(DamagedTest, EveryCutOfAValidFileFailsCalmly) {
+TEST(DamagedTest, EveryCutOfAValidFileFailsCalmly) {
   const std::vector<Item> items = {
       {"alpha", "0123456789abcdefXYZ"}, {"", "\x01\x02"}, {"gamma", std::string(40, '\x7f')}};
   const std::string file = BuildContainer(items);
@@ -167,7 +151,7 @@ TEST_F(DamagedTest, EveryCutOfAValidFileFailsCalmly) {
     for (const bool list_mode : {false, true}) {
       const bool whole = length >= (list_mode ? names_end : file.size());
       const ProcessResult result =
-          Run(cut, list_mode ? std::vector<std::string>{"-l"} : std::vector<std::string>{});
+          RunOnBytes(cut, list_mode ? std::vector<std::string>{"-l"} : std::vector<std::string>{});
       const std::string where = "cut at " + std::to_string(length) + (list_mode ? " -l" : "");
       ASSERT_EQ(result.status, whole ? 0 : 1) << where;
       const std::string head = std::string(kWelcome) + (list_mode ? kListmode : "");

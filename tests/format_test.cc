@@ -37,7 +37,12 @@ TEST(DirectoryEntry, DecodesEightWordsInFieldOrder) {
   EXPECT_EQ(entry.datalen2, 0x18171615u);
   EXPECT_EQ(entry.zero1, 0x1C1B1A19u);
   EXPECT_EQ(entry.zero2, 0x201F1E1Du);
-  EXPECT_FALSE(entry.IsTerminator());
+  EXPECT_FALSE(EndsDirectory(bytes));
+  bytes[0] = bytes[1] = bytes[2] = bytes[3] = 0;
+  EXPECT_TRUE(EndsDirectory(bytes)) << "the first word alone ends the directory";
+  bytes[3] = 1;
+  EXPECT_FALSE(EndsDirectory(bytes));
+  for (size_t i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(i + 1);
 
   uint8_t encoded[kEntrySize] = {};
   entry.EncodeTo(encoded);

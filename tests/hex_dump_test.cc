@@ -1,4 +1,4 @@
-#include "hex_dump.h"
+#include "dump/hex_dump.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,12 @@
 #include <string>
 
 #include "container/cached_source.h"
-#include "hex_row.h"
-#include "row_writers.h"
+#include "dump/portable_rows.h"
+#include "dump/row_layout.h"
+#include "dump/row_writers.h"
+#include "support/doubles.h"
 #include "support/reference.h"
-#include "support/sources.h"
+#include "support/test_data.h"
 
 namespace pelmar {
 namespace {
@@ -24,7 +26,7 @@ struct DumpResult {
 
 DumpResult Dump(ByteSource& source, uint32_t dataptr, uint32_t datalen,
                 size_t capacity = Output::kDefaultCapacity) {
-  StringSink sink;
+  testing::ScriptedSink sink;
   Output out(sink, capacity);
   HexDumper dumper;
   const bool complete = dumper.Dump(source, dataptr, datalen, out);
@@ -32,37 +34,45 @@ DumpResult Dump(ByteSource& source, uint32_t dataptr, uint32_t datalen,
   return {sink.text, complete};
 }
 
+// The row of n (1..16) bytes at row_offset of the data at dataptr, as the
+// dumper writes it: a full row by the fastest writer, a short one by the
+// portable code.
+std::string FormatRow(uint32_t dataptr, uint32_t row_offset, const uint8_t* bytes, size_t n) {
+  char prefix[kPrefixSize];
+  MakePrefix(prefix, dataptr);
+  char text[kMaxRowText];
+  const char* end = n == kRowBytes ? FastestRowWriter().write(text, prefix, row_offset, bytes, 1)
+                                   : PutRowPortable(text, prefix, row_offset, bytes, n);
+  return std::string(text, static_cast<size_t>(end - text));
+}
+
 TEST(FormatRow, LaysOutFullAndShortRows) {
   const uint8_t bytes[16] = {'A', 0x20, 0x7E, 0x7F, 0x80, 0xFF, 0x00, 0x1F,
                              'z', '0',  '|',  '.',  0x0A, 0x0D, 0x41, 0x5A};
-  char text[kMaxRowText];
-  char* end = FormatRow(text, 0x0000ABCD, 0x10, bytes, 16);
   EXPECT_EQ(
-      std::string(text, static_cast<size_t>(end - text)),
+      FormatRow(0x0000ABCD, 0x10, bytes, 16),
       "0000ABCD+00000010: 41 20 7E 7F 80 FF 00 1F 7A 30 7C 2E 0A 0D 41 5A | A ~.....z0|...AZ\n");
-  end = FormatRow(text, 0xFFFFFFFF, 0x7FFFFFF0, bytes, 1);
-  EXPECT_EQ(std::string(text, static_cast<size_t>(end - text)),
-            "FFFFFFFF+7FFFFFF0: 41                                              | A\n");
-  EXPECT_EQ(end - text, 69 + 1 + 1);
+  const std::string short_row = FormatRow(0xFFFFFFFF, 0x7FFFFFF0, bytes, 1);
+  EXPECT_EQ(short_row, "FFFFFFFF+7FFFFFF0: 41                                              | A\n");
+  EXPECT_EQ(short_row.size(), kColumnAt + 1 + 1);
 }
 
 // Every full-row writer this machine has, against the reference: every byte
 // value, random rows, labels whose digits run through 0-F, every row count
 // and, through the dumper, every row length.
 TEST(RowWriters, EachAgreesWithTheReference) {
-  std::string all_values;
-  for (int value = 0; value < 256; ++value) all_values += static_cast<char>(value);
+  const std::string all_values = testing::EveryByteValue();
   const std::string random = RandomBytes(16 * 4096, 11);
   const std::vector<RowWriter> writers = SupportedRowWriters();
   ASSERT_EQ(std::string(writers.back().name), "portable");
   for (const RowWriter& writer : writers) {
     for (const uint32_t dataptr : {0x89ABCDEFu, 0u, 0xFFFFFFFFu}) {
       for (const uint32_t start : {0u, 0x12345670u, 0xFEDCBA90u}) {
-        char prefix[9];
-        rows::MakePrefix(prefix, dataptr);
+        char prefix[kPrefixSize];
+        MakePrefix(prefix, dataptr);
         for (const std::string& block : {all_values, random}) {
           const size_t count = block.size() / 16;
-          std::string text(count * 86, '\0');
+          std::string text(count * kMaxRowText, '\0');
           char* end = writer.write(text.data(), prefix, start,
                                    reinterpret_cast<const uint8_t*>(block.data()), count);
           ASSERT_EQ(end, text.data() + text.size()) << writer.name;
@@ -70,8 +80,8 @@ TEST(RowWriters, EachAgreesWithTheReference) {
           for (size_t row = 0; row < count; ++row) {
             char line[kMaxRowText];
             char* line_end =
-                rows::PutRow(line, prefix, start + static_cast<uint32_t>(16 * row),
-                             reinterpret_cast<const uint8_t*>(block.data()) + 16 * row, 16);
+                PutRowPortable(line, prefix, start + static_cast<uint32_t>(16 * row),
+                               reinterpret_cast<const uint8_t*>(block.data()) + 16 * row, 16);
             expected.append(line, static_cast<size_t>(line_end - line));
           }
           ASSERT_EQ(text, expected) << writer.name << " dataptr " << dataptr << " start " << start;
@@ -81,7 +91,7 @@ TEST(RowWriters, EachAgreesWithTheReference) {
     HexDumper dumper(writer);
     for (uint32_t length = 0; length <= 100; ++length) {
       MemorySource source(random);
-      StringSink sink;
+      testing::ScriptedSink sink;
       Output out(sink, 300);
       EXPECT_TRUE(dumper.Dump(source, 3, length, out));
       out.Flush();

@@ -1,8 +1,12 @@
 // The binary at its I/O edges, through the platform layer: output past the
 // write buffer, short and interrupted writes and reads, read errors, pipes as
-// input, 64 KiB boundaries, a closed stdin and a tight memory limit.
+// input, 64 KiB boundaries, failed and broken writes, a closed stdin and a
+// tight memory limit.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -10,20 +14,10 @@
 #include "support/messages.h"
 #include "support/process.h"
 #include "support/reference.h"
-#include "support/sources.h"
+#include "support/test_data.h"
 
 namespace pelmar::testing {
 namespace {
-
-// Names of every length up to 255 and data up to 70 bytes.
-std::vector<Item> ManyItems(size_t count) {
-  std::vector<Item> items;
-  for (size_t k = 0; k < count; ++k) {
-    items.push_back({std::string(1 + k * 37 % 255, static_cast<char>('a' + k % 26)),
-                     RandomBytes(k * 13 % 71, static_cast<unsigned>(k))});
-  }
-  return items;
-}
 
 // Header, names, data, then the directory: a stream reader must hold
 // everything before it can walk the directory.
@@ -47,8 +41,7 @@ std::string DirectoryLast(const std::vector<Item>& items) {
 }
 
 std::string Expected(const std::string& file, const std::vector<Item>& items, bool list_mode) {
-  return list_mode ? std::string(kWelcome) + kListmode + kSeeking + ReferenceList(items)
-                   : std::string(kWelcome) + kSeeking + ReferenceReports(file, items);
+  return list_mode ? kListHead + ReferenceList(items) : kHead + ReferenceReports(file, items);
 }
 
 std::vector<std::string> Args(bool list_mode, const std::string& file) {
@@ -80,6 +73,7 @@ TEST(LongOutput, ListsAndReportsPastTheWriteBufferAreByteExact) {
     EXPECT_EQ(piped.status, 0) << mode;
     ExpectSameText(piped.out, expected, mode + " into a pipe");
     ProcessOptions to_file;
+    to_file.stdout_to = StdoutTo::kFile;
     to_file.stdout_path = sink;
     const ProcessResult filed = RunPelmar(Args(list_mode, file), to_file);
     EXPECT_EQ(filed.status, 0) << mode;
@@ -103,8 +97,11 @@ ProcessResult RunShimmed(const std::vector<std::string>& args, const ShimEnv& en
   return result;
 }
 
-TEST(ShortWrites, AreContinuedAndInterruptedOnesMadeAgain) {
-  if (!HasIoShim()) GTEST_SKIP() << "no way to shorten or interrupt the tool's writes here";
+// The tool's loops over the OS's write and read calls: whatever the calls
+// take or deliver at a time, and however often they are interrupted, the
+// output is the same. Reads are checked from a file and from a pipe.
+TEST(ShortCalls, AreContinuedAndInterruptedOnesMadeAgain) {
+  if (!HasIoShim()) GTEST_SKIP() << "no way to shorten or interrupt the tool's calls here";
   TempDir dir;
   const std::vector<Item> items = ManyItems(300);
   const std::string bytes = BuildContainer(items);
@@ -112,43 +109,34 @@ TEST(ShortWrites, AreContinuedAndInterruptedOnesMadeAgain) {
   const struct {
     const char* name;
     ShimEnv env;
+    bool reads;  // else writes, in both modes
   } cases[] = {
-      {"one byte a write", {{"PELMAR_SHIM_WRITE_MAX", "1"}}},
-      {"short writes", {{"PELMAR_SHIM_WRITE_MAX", "4095"}}},
-      {"every second write interrupted", {{"PELMAR_SHIM_WRITE_EINTR", "2"}}},
-      {"both", {{"PELMAR_SHIM_WRITE_MAX", "100"}, {"PELMAR_SHIM_WRITE_EINTR", "3"}}},
+      {"one byte a write", {{"PELMAR_SHIM_WRITE_MAX", "1"}}, false},
+      {"short writes", {{"PELMAR_SHIM_WRITE_MAX", "4095"}}, false},
+      {"every second write interrupted", {{"PELMAR_SHIM_WRITE_EINTR", "2"}}, false},
+      {"short and interrupted writes",
+       {{"PELMAR_SHIM_WRITE_MAX", "100"}, {"PELMAR_SHIM_WRITE_EINTR", "3"}},
+       false},
+      {"one byte a read", {{"PELMAR_SHIM_READ_MAX", "1"}}, true},
+      {"short reads", {{"PELMAR_SHIM_READ_MAX", "1000"}}, true},
+      {"every second read interrupted", {{"PELMAR_SHIM_READ_EINTR", "2"}}, true},
+      {"short and interrupted reads",
+       {{"PELMAR_SHIM_READ_MAX", "7"}, {"PELMAR_SHIM_READ_EINTR", "3"}},
+       true},
   };
   for (const auto& c : cases) {
-    for (const bool list_mode : {true, false}) {
-      const ProcessResult result = RunShimmed(Args(list_mode, file), c.env);
-      EXPECT_EQ(result.status, 0) << c.name;
-      ExpectSameText(result.out, Expected(bytes, items, list_mode), c.name);
-    }
-  }
-}
-
-TEST(ShortReads, AreContinuedAndInterruptedOnesMadeAgain) {
-  if (!HasIoShim()) GTEST_SKIP() << "no way to shorten or interrupt the tool's reads here";
-  TempDir dir;
-  const std::vector<Item> items = ManyItems(300);
-  const std::string bytes = BuildContainer(items);
-  const std::string file = dir.Write("c.ctr", bytes);
-  const struct {
-    const char* name;
-    ShimEnv env;
-  } cases[] = {
-      {"one byte a read", {{"PELMAR_SHIM_READ_MAX", "1"}}},
-      {"short reads", {{"PELMAR_SHIM_READ_MAX", "1000"}}},
-      {"every second read interrupted", {{"PELMAR_SHIM_READ_EINTR", "2"}}},
-      {"both", {{"PELMAR_SHIM_READ_MAX", "7"}, {"PELMAR_SHIM_READ_EINTR", "3"}}},
-  };
-  for (const auto& c : cases) {
-    for (const bool from_pipe : {false, true}) {
-      const std::string where = std::string(c.name) + (from_pipe ? " from a pipe" : "");
+    for (const bool second : {false, true}) {
+      // Reads: the second run takes the file from a pipe; writes: in list mode.
+      const bool from_pipe = c.reads && second;
+      const bool list_mode = !c.reads && second;
+      const std::string where = std::string(c.name) + (from_pipe   ? " from a pipe"
+                                                       : list_mode ? " -l"
+                                                                   : "");
       PipeInput pipe(dir, bytes);
-      const ProcessResult result = RunShimmed({from_pipe ? pipe.path() : file}, c.env);
+      const ProcessResult result =
+          RunShimmed(Args(list_mode, from_pipe ? pipe.path() : file), c.env);
       EXPECT_EQ(result.status, 0) << where;
-      ExpectSameText(result.out, Expected(bytes, items, false), where);
+      ExpectSameText(result.out, Expected(bytes, items, list_mode), where);
     }
   }
 }
@@ -210,6 +198,91 @@ TEST(PipeInput, GivesWhatTheSameBytesInARegularFileGive) {
   }
 }
 
+TEST(PipeAsInput, IsReadWholeAndWalkedLikeARegularFile) {
+  TempDir dir;
+  // Names and data lie before the directory, so a stream reader cannot get
+  // them right without holding the bytes.
+  std::string bytes = HeaderBytes(kSignature, kVersion, 12 + 3 + 40);
+  bytes += "abc" + std::string(40, 'D');
+  DirectoryEntry entry;
+  entry.name_offset = 12;
+  entry.strlen = 3;
+  entry.dataptr = 15;
+  entry.datalen = 40;
+  bytes += EntryBytes(entry) + EntryBytes(entry) + EntryBytes(DirectoryEntry{});
+  const std::string regular = dir.Write("regular.ctr", bytes);
+  for (const bool list_mode : {false, true}) {
+    const std::vector<std::string> options =
+        list_mode ? std::vector<std::string>{"-l"} : std::vector<std::string>{};
+    std::vector<std::string> args = options;
+    args.push_back(regular);
+    const ProcessResult from_file = RunPelmar(args);
+    PipeInput pipe(dir, bytes);
+    args.back() = pipe.path();
+    const ProcessResult from_pipe = RunPelmar(args);
+    EXPECT_EQ(from_pipe.status, 0);
+    EXPECT_EQ(from_pipe.out, from_file.out);
+    EXPECT_EQ(from_pipe.err, "");
+    EXPECT_NE(from_file.out.find(list_mode ? "abc\nabc\n" : "| DDDDDDDD\n\n"), std::string::npos);
+  }
+}
+
+TEST(FailedWrites, AreAFailureWithNothingOnStderr) {
+  TempDir dir;
+  const std::string small = dir.Write("s.ctr", BuildContainer({{"a", "b"}}));
+  const std::string big =
+      dir.Write("b.ctr", BuildContainer(std::vector<Item>(5000, {"item", std::string(100, 'x')})));
+  ProcessOptions full_device;
+  full_device.stdout_to = StdoutTo::kFile;
+  full_device.stdout_path = "/dev/full";
+  ProcessOptions closed;
+  closed.stdout_to = StdoutTo::kClosed;
+  const struct {
+    const char* name;
+    std::string file;
+    ProcessOptions options;
+    bool needs_devices;
+  } cases[] = {
+      {"small output to a full device", small, full_device, true},
+      {"large output to a full device", big, full_device, true},
+      {"closed stdout", small, closed, false},
+  };
+  for (const auto& c : cases) {
+    if (c.needs_devices && !HasFifosAndDevices()) {
+      std::cout << "skipped: " << c.name << ": no /dev/full here\n";
+      continue;
+    }
+    for (const char* mode : {"-l", "-"}) {
+      const ProcessResult result = RunPelmar({mode, c.file}, c.options);
+      EXPECT_EQ(result.status, 1) << c.name << " " << mode;
+      EXPECT_EQ(result.signal, 0) << c.name << " " << mode;
+      EXPECT_EQ(result.err, "") << c.name << " " << mode;
+    }
+  }
+  // No arguments: the banner path also reports a failed write.
+  const ProcessResult banner = RunPelmar({}, closed);
+  EXPECT_EQ(banner.status, 1);
+  EXPECT_EQ(banner.err, "");
+}
+
+// POSIX ends the writer with SIGPIPE, quietly; Windows has no such signal and
+// the failed write is status 1.
+TEST(BrokenPipe, EndsTheProcessQuietly) {
+  TempDir dir;
+  const std::string big =
+      dir.Write("b.ctr", BuildContainer(std::vector<Item>(20000, {"item", std::string(100, 'x')})));
+  ProcessOptions options;
+  options.read_limit = 100;
+  const ProcessResult result = RunPelmar({big}, options);
+  if (BrokenPipeSignal() != 0) {
+    EXPECT_EQ(result.signal, BrokenPipeSignal());
+  } else {
+    EXPECT_EQ(result.status, 1);
+  }
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.err, "");
+}
+
 TEST(BlockBoundaries, ALoneByteJustPastA64KiBBoundaryIsShown) {
   TempDir dir;
   constexpr size_t kBlock = 64 * 1024;
@@ -238,9 +311,7 @@ TEST(BlockBoundaries, ALoneByteJustPastA64KiBBoundaryIsShown) {
     bytes.replace(32, kEntrySize, EntryBytes(entry));
     const std::string file = dir.Write("c.ctr", bytes);
     const ProcessResult list = RunPelmar({"-l", file});
-    EXPECT_EQ(list.out, std::string(kWelcome) + kListmode + kSeeking + c.list +
-                            (c.list == "\n" ? "" : kUnexpectedEnd))
-        << c.name;
+    EXPECT_EQ(list.out, kListHead + c.list + (c.list == "\n" ? "" : kUnexpectedEnd)) << c.name;
     const ProcessResult full = RunPelmar({file});
     EXPECT_EQ(full.status, c.status) << c.name;
     EXPECT_NE(full.out.find("dump:\n" + c.dump + "\n"), std::string::npos) << c.name << full.out;
@@ -311,7 +382,67 @@ TEST(MemoryLimit, RunsCompleteExactlyOrFailQuietly) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.out, std::string(kWelcome) + kListmode + kSeeking + kUnexpectedEnd);
+  EXPECT_EQ(result.out, kListHead + kUnexpectedEnd);
+}
+
+TEST(MemoryLimit, ARegularFileLargerThanTheLimitIsReadInPlace) {
+  if (!HasAddressSpaceLimit()) {
+    GTEST_SKIP() << "an emulator or a sanitizer runtime cannot start under a memory limit";
+  }
+  TempDir dir;
+  // 96 MiB, holes but for the header, the directory, two names and the data
+  // at the end: held in memory it could not fit under half its size.
+  constexpr uint64_t kSize = uint64_t{96} << 20;
+  const std::string path = dir.path() + "/large.ctr";
+  std::ofstream(path, std::ios::binary).close();
+  std::error_code error;
+  std::filesystem::resize_file(path, kSize, error);
+  if (error) GTEST_SKIP() << "cannot make a file of " << kSize << " bytes: " << error.message();
+  const std::string data = RandomBytes(40, 9);
+  DirectoryEntry last;  // its name and data end the file
+  last.name_offset = static_cast<uint32_t>(kSize - 64);
+  last.strlen = 4;
+  last.dataptr = static_cast<uint32_t>(kSize - data.size());
+  last.datalen = last.datalen2 = static_cast<uint32_t>(data.size());
+  DirectoryEntry early;
+  early.name_offset = last.name_offset + 4;
+  early.strlen = 5;
+  early.dataptr = 0;
+  early.datalen = early.datalen2 = 12;
+  const std::string head = HeaderBytes(kSignature, kVersion, 12) + EntryBytes(last) +
+                           EntryBytes(early) + EntryBytes(DirectoryEntry{});
+  {
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    file.write(head.data(), static_cast<std::streamsize>(head.size()));
+    file.seekp(static_cast<std::streamoff>(last.name_offset));
+    file.write("lastfirst", 9);
+    file.seekp(static_cast<std::streamoff>(last.dataptr));
+    file.write(data.data(), static_cast<std::streamsize>(data.size()));
+    ASSERT_TRUE(file.good());
+  }
+  std::string report = kHead;
+  const auto add_report = [&](int count, const DirectoryEntry& entry, const char* name,
+                              const std::string& bytes) {
+    char piece[160];
+    std::snprintf(piece, sizeof piece,
+                  "COUNT: %d\nOffset: %08X\n[unknown]: 00000000\nstrlen: %08X\n"
+                  "dataptr: %08X\ndatalen: %08X\nNAME: %s\ndump:\n",
+                  count, entry.name_offset, entry.strlen, entry.dataptr, entry.datalen, name);
+    report += piece + ReferenceDump(bytes, entry.dataptr) + "\n";
+  };
+  add_report(0, last, "last", data);
+  add_report(1, early, "first", head.substr(0, 12));
+  ProcessOptions options;
+  options.address_space_limit = kSize / 2;
+  const ProcessResult list = RunPelmar({"-l", path}, options);
+  EXPECT_EQ(list.status, 0);
+  EXPECT_EQ(list.signal, 0);
+  EXPECT_EQ(list.out, kListHead + "last\nfirst\n");
+  const ProcessResult full = RunPelmar({path}, options);
+  EXPECT_EQ(full.status, 0);
+  EXPECT_EQ(full.signal, 0);
+  EXPECT_EQ(full.out, report);
+  EXPECT_EQ(full.err, "");
 }
 
 }  // namespace

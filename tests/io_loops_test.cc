@@ -7,7 +7,8 @@
 #include <string>
 
 #include "output.h"
-#include "support/sources.h"
+#include "support/doubles.h"
+#include "support/test_data.h"
 
 namespace pelmar {
 namespace {
@@ -15,6 +16,8 @@ namespace {
 using testing::RandomBytes;
 using testing::Script;
 using testing::ScriptedFile;
+using testing::ScriptedSink;
+using testing::SinkScript;
 
 std::string ReadAll(RawFileSource& source, uint64_t offset, size_t n) {
   std::string out(n, '\0');
@@ -65,42 +68,19 @@ TEST(ReadToEnd, ReadsEveryChunkUntilTheEndOrAnError) {
   EXPECT_EQ(ReadToEnd(empty), "");
 }
 
-// A sink whose write calls follow a script.
-class ScriptedSink final : public StreamSink {
- public:
-  explicit ScriptedSink(Script script) : script_(script) {}
-  std::string text;
-  int calls = 0;
-
- protected:
-  WriteResult WriteSome(const char* data, size_t n) override {
-    if (++calls > 10'000'000) throw std::runtime_error("the writer does not stop calling");
-    if (script_.interrupt_every > 0 && calls % script_.interrupt_every == 0) {
-      return {WriteStatus::kInterrupted, 0};
-    }
-    if (text.size() >= script_.fail_at) return {WriteStatus::kFailed, 0};
-    const size_t count = std::min(n, script_.most);
-    text.append(data, count);
-    return {WriteStatus::kWritten, count};
-  }
-
- private:
-  Script script_;
-};
-
 TEST(StreamSink, OffersTheRestAfterShortAndInterruptedWrites) {
   const std::string bytes = RandomBytes(100000, 3);
   const struct {
     const char* name;
-    Script script;
+    SinkScript script;
     bool ok;
     size_t written;
   } cases[] = {
       {"whole writes", {}, true, bytes.size()},
-      {"short writes", {999, 0, SIZE_MAX}, true, bytes.size()},
-      {"one byte a call", {1, 0, SIZE_MAX}, true, bytes.size()},
-      {"interrupted writes", {4096, 2, SIZE_MAX}, true, bytes.size()},
-      {"a failure", {1000, 0, 5000}, false, 5000},
+      {"short writes", {.most = 999}, true, bytes.size()},
+      {"one byte a call", {.most = 1}, true, bytes.size()},
+      {"interrupted writes", {.most = 4096, .interrupt_every = 2}, true, bytes.size()},
+      {"a failure after five writes", {.most = 1000, .accepted = 5}, false, 5000},
   };
   for (const auto& c : cases) {
     ScriptedSink sink(c.script);

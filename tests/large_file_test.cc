@@ -1,12 +1,12 @@
-// A sparse file over 4 GiB: every offset word is reached, above 0x7FFFFFFF too.
+// A sparse file over 4 GiB: every offset word is reached, above 0x7FFFFFFF too,
+// and a copy cut short ends as a small one does.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include "support/container_writer.h"
-#include "support/messages.h"
+#include "support/large_container.h"
 #include "support/process.h"
 
 namespace pelmar::testing {
@@ -17,71 +17,50 @@ class LargeFileTest : public ::testing::Test {
   void SetUp() override {
     path_ = dir_.path() + "/large.ctr";
     std::ofstream(path_, std::ios::binary).close();
+    // The standard library grows the file with a 64-bit length whatever this
+    // build's file offsets are, so a refusal comes from the file system: one
+    // whose largest file is smaller, or one without holes that has no room.
+    // Any other error is a fault of the build.
     std::error_code error;
-    std::filesystem::resize_file(path_, kSize, error);
-    if (error) {
-      GTEST_SKIP() << "this file system cannot hold a sparse file of " << kSize
+    std::filesystem::resize_file(path_, kLargeSize, error);
+    if (error == std::errc::file_too_large || error == std::errc::no_space_on_device) {
+      GTEST_SKIP() << "this file system cannot hold a sparse file of " << kLargeSize
                    << " bytes: " << error.message();
     }
-    file_.open(path_, std::ios::binary | std::ios::in | std::ios::out);
-    ASSERT_TRUE(file_.is_open());
-  }
-  void Put(uint64_t offset, const std::string& bytes) {
-    file_.seekp(static_cast<std::streamoff>(offset));
-    file_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file_.flush();
-    ASSERT_TRUE(file_.good()) << "writing at " << offset;
+    ASSERT_FALSE(error) << "growing the file to " << kLargeSize << " bytes: " << error.message();
+    std::fstream file(path_, std::ios::binary | std::ios::in | std::ios::out);
+    ASSERT_TRUE(file.is_open());
+    for (const Piece& piece : LargePieces()) {
+      file.seekp(static_cast<std::streamoff>(piece.offset));
+      file.write(piece.bytes.data(), static_cast<std::streamsize>(piece.bytes.size()));
+      file.flush();
+      ASSERT_TRUE(file.good()) << "writing at " << piece.offset;
+    }
   }
 
-  // 4 GiB and 16 bytes, all holes but what Put writes.
-  static constexpr uint64_t kSize = 0x100000010;
+  void ExpectRuns(const char* what, int list_status, int full_status,
+                  std::string (*text)(bool list_mode)) {
+    for (const bool list_mode : {true, false}) {
+      const ProcessResult result = list_mode ? RunPelmar({"-l", path_}) : RunPelmar({path_});
+      EXPECT_EQ(result.status, list_mode ? list_status : full_status) << what << list_mode;
+      EXPECT_EQ(result.out, text(list_mode)) << what << list_mode;
+      EXPECT_EQ(result.err, "") << what << list_mode;
+    }
+  }
+
   TempDir dir_;
   std::string path_;
-  std::fstream file_;
 };
 
 TEST_F(LargeFileTest, ReachesOffsetsAboveTwoAndFourGiB) {
-  std::string data;
-  for (int value = 0; value < 24; ++value) data += static_cast<char>(0x40 + value);
-  DirectoryEntry across;  // name across 0x80000000, data across 4 GiB to the file's end
-  across.name_offset = 0x7FFFFFFC;
-  across.strlen = 8;
-  across.dataptr = 0xFFFFFFF8;
-  across.datalen = 32;
-  across.datalen2 = 32;
-  DirectoryEntry high;
-  high.name_offset = 0xF0000000;
-  high.strlen = 4;
-  high.dataptr = 0xA0000000;
-  high.datalen = 5;
-  high.datalen2 = 5;
-  Put(0, HeaderBytes(kSignature, kVersion, 0x90000000));
-  Put(0x90000000, EntryBytes(across) + EntryBytes(high) + EntryBytes(DirectoryEntry{}));
-  Put(0x7FFFFFFC, "nameHIGH");
-  Put(0xF0000000, "top!");
-  Put(0xA0000000, "hello");
-  Put(0xFFFFFFF8, data);
+  ExpectRuns("whole, list mode: ", 0, 1, LargeText);
+}
 
-  const ProcessResult list = RunPelmar({"-l", path_});
-  EXPECT_EQ(list.status, 0);
-  EXPECT_EQ(list.out, std::string(kWelcome) + kListmode + kSeeking + "nameHIGH\ntop!\n");
-
-  const ProcessResult full = RunPelmar({path_});
-  EXPECT_EQ(full.status, 1);
-  EXPECT_EQ(
-      full.out,
-      std::string(kWelcome) + kSeeking +
-          "COUNT: 0\nOffset: 7FFFFFFC\n[unknown]: 00000000\nstrlen: 00000008\n"
-          "dataptr: FFFFFFF8\ndatalen: 00000020\nNAME: nameHIGH\ndump:\n"
-          "FFFFFFF8+00000000: 40 41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F | @ABCDEFGHIJKLMNO\n"
-          "FFFFFFF8+00000010: 50 51 52 53 54 55 56 57                         | PQRSTUVW\n"
-          "\n"
-          "COUNT: 1\nOffset: F0000000\n[unknown]: 00000000\nstrlen: 00000004\n"
-          "dataptr: A0000000\ndatalen: 00000005\nNAME: top!\ndump:\n"
-          "A0000000+00000000: 68 65 6C 6C 6F                                  | hello\n"
-          "\n" +
-          kUnexpectedEnd);
-  EXPECT_EQ(full.err, "");
+TEST_F(LargeFileTest, ACopyCutInsideTheDirectoryPastTwoGiBEndsUnexpectedly) {
+  std::error_code error;
+  std::filesystem::resize_file(path_, kLargeCut, error);
+  ASSERT_FALSE(error) << error.message();
+  ExpectRuns("cut, list mode: ", 1, 1, LargeCutText);
 }
 
 }  // namespace

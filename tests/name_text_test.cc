@@ -4,13 +4,14 @@
 
 #include <string>
 
+#include "support/doubles.h"
 #include "support/name_cases.h"
 
 namespace pelmar {
 namespace {
 
 std::string Shown(const std::string& name, NameRule rule) {
-  StringSink sink;
+  testing::ScriptedSink sink;
   Output out(sink);
   // The reader hands on at most 255 bytes.
   WriteName(out, std::string_view(name).substr(0, 255), rule);
@@ -53,6 +54,11 @@ TEST(NameRuleForCodeset, KnowsUtf8AndAsciiByAnySpelling) {
       {"US-ASCII", NameRule::kAscii},
       {"ISO-8859-1", NameRule::kSingleByte},
       {"KOI8-R", NameRule::kSingleByte},
+      {"Utf_8", NameRule::kUtf8},
+      {"us-ascii", NameRule::kAscii},
+      {"ansi_x3.4-1968", NameRule::kAscii},
+      {"Ascii", NameRule::kAscii},
+      {"646", NameRule::kAscii},
   };
   for (const auto& c : cases) EXPECT_EQ(NameRuleForCodeset(c.codeset), c.rule) << c.codeset;
 }

@@ -8,29 +8,21 @@
 #include <map>
 #include <string>
 
-#include "container/raw_file.h"
 #include "run.h"
 #include "support/container_writer.h"
+#include "support/doubles.h"
+#include "support/messages.h"
 #include "support/reference.h"
-#include "support/sources.h"
+#include "support/test_data.h"
 
 namespace pelmar {
 namespace {
 
 using testing::BuildContainer;
 using testing::Item;
-
-// Records every write it is given.
-class RecordingSink final : public ByteSink {
- public:
-  bool Write(const char* data, size_t n) override {
-    text.append(data, n);
-    sizes.push_back(n);
-    return true;
-  }
-  std::string text;
-  std::vector<size_t> sizes;
-};
+using testing::kHead;
+using testing::kListHead;
+using testing::ScriptedSink;
 
 TEST(Output, PiecesAcrossTheBufferEndArriveWhole) {
   constexpr size_t kCapacity = Output::kMinCapacity;
@@ -47,7 +39,7 @@ TEST(Output, PiecesAcrossTheBufferEndArriveWhole) {
       {"a line end meets a full buffer", {std::string(kCapacity - 1, 'a'), "b", "\n", "c"}, 2},
   };
   for (const auto& c : cases) {
-    RecordingSink sink;
+    ScriptedSink sink;
     Output out(sink, kCapacity);
     std::string expected;
     for (const std::string& piece : c.pieces) {
@@ -66,23 +58,6 @@ TEST(Output, PiecesAcrossTheBufferEndArriveWhole) {
   }
 }
 
-// Opens every name as the same file, through the real layer's loops over a
-// scripted file.
-class ScriptedOpener final : public SourceOpener {
- public:
-  ScriptedOpener(std::string bytes, testing::Script script, bool positional)
-      : bytes_(std::move(bytes)), script_(script), positional_(positional) {}
-  std::unique_ptr<ByteSource> Open(const std::string&) override {
-    return MakeContainerSource(std::make_unique<testing::ScriptedFile>(bytes_, script_),
-                               positional_);
-  }
-
- private:
-  std::string bytes_;
-  testing::Script script_;
-  bool positional_;
-};
-
 struct RunResult {
   int status;
   std::string text;
@@ -91,8 +66,8 @@ struct RunResult {
 
 RunResult RunOn(const std::string& file, const std::vector<std::string>& options, size_t capacity,
                 testing::Script script = {}, bool positional = true) {
-  ScriptedOpener opener(file, script, positional);
-  RecordingSink sink;
+  testing::ScriptedOpener opener({{"f", file}}, script, positional);
+  ScriptedSink sink;
   Output out(sink, capacity);
   std::vector<std::string> args = options;
   args.push_back("f");
@@ -100,15 +75,8 @@ RunResult RunOn(const std::string& file, const std::vector<std::string>& options
   return {status, sink.text, sink.sizes};
 }
 
-constexpr char kHead[] = "*** Welcome to PELMAR ***\nSeeking completed.\n";
-constexpr char kListHead[] = "*** Welcome to PELMAR ***\n>>Listmode\nSeeking completed.\n";
-
 TEST(Output, LongRunsThroughSmallBuffersAreByteExact) {
-  std::vector<Item> items;
-  for (size_t k = 0; k < 3000; ++k) {
-    items.push_back({std::string(1 + k * 37 % 255, static_cast<char>('a' + k % 26)),
-                     testing::RandomBytes(k * 13 % 70, static_cast<unsigned>(k))});
-  }
+  const std::vector<Item> items = testing::ManyItems(3000);
   const std::string file = BuildContainer(items);
   const std::string full = kHead + testing::ReferenceReports(file, items);
   const std::string list = kListHead + testing::ReferenceList(items);
@@ -180,37 +148,24 @@ TEST(Output, AReadErrorEndsTheWalkLikeTheEndOfTheFile) {
   }
 }
 
-// Asks for a different write size after every write.
-class ChangingSink final : public ByteSink {
- public:
-  bool Write(const char* data, size_t n) override {
-    if (n > asked) oversized = true;
-    text.append(data, n);
-    return true;
-  }
-  size_t NextWriteSize(size_t capacity) override {
-    static constexpr size_t kSizes[] = {300, 5000, 1, 70000, 4096};
-    asked = std::min(capacity, std::max(kSizes[next++ % 5], Output::kMinCapacity));
-    return kSizes[(next - 1) % 5];
-  }
-  std::string text;
-  size_t asked = 0;
-  size_t next = 0;
-  bool oversized = false;
-};
-
 TEST(Output, WritesFollowTheSizeTheSinkAsksFor) {
   std::vector<Item> items;
   for (size_t k = 0; k < 500; ++k)
     items.push_back({"n" + std::to_string(k), testing::RandomBytes(k, 6)});
   const std::string file = BuildContainer(items);
-  ScriptedOpener opener(file, {}, true);
-  ChangingSink sink;
-  Output out(sink, 64 * 1024);
+  testing::ScriptedOpener opener({{"f", file}});
+  // A different write size after every write, asked first when the writer is made.
+  const std::vector<size_t> asked = {300, 5000, 1, 70000, 4096};
+  constexpr size_t kCapacity = 64 * 1024;
+  ScriptedSink sink({.write_sizes = asked});
+  Output out(sink, kCapacity);
   EXPECT_EQ(pelmar::Run({"f"}, opener, out, {}), 0);
   EXPECT_TRUE(sink.text == kHead + testing::ReferenceReports(file, items));
-  EXPECT_FALSE(sink.oversized);
-  EXPECT_GT(sink.next, 10u);
+  for (size_t i = 0; i < sink.sizes.size(); ++i) {
+    EXPECT_LE(sink.sizes[i], std::clamp(asked[i % asked.size()], Output::kMinCapacity, kCapacity))
+        << "write " << i;
+  }
+  EXPECT_GT(sink.asked, 10u);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // What may differ by platform: line ends, and file names beyond ASCII.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "support/container_writer.h"
@@ -28,8 +30,7 @@ TEST(LineEnds, EveryLfIsWrittenAsThePlatformsLineEnd) {
   const std::string file = dir.Write("c.ctr", BuildContainer({{"cr\r\nlf", "a\nb"}, {"x", ""}}));
   const ProcessResult list = RunPelmar({"-l", file});
   EXPECT_EQ(list.status, 0);
-  EXPECT_EQ(list.raw_out,
-            WithPlatformLineEnds(std::string(kWelcome) + kListmode + kSeeking + "cr\r\nlf\nx\n"));
+  EXPECT_EQ(list.raw_out, WithPlatformLineEnds(kListHead + "cr\r\nlf\nx\n"));
   const ProcessResult full = RunPelmar({file});
   EXPECT_EQ(full.status, 0);
   EXPECT_EQ(full.raw_out, WithPlatformLineEnds(full.out));
@@ -45,13 +46,41 @@ TEST(FileNames, BeyondAsciiOpenAndAreShownAsGiven) {
     const std::string path = dir.Write(name, bytes);
     const ProcessResult found = RunPelmar({"-l", path});
     EXPECT_EQ(found.status, 0) << name;
-    EXPECT_EQ(found.out, std::string(kWelcome) + kListmode + kSeeking + "n\n") << name;
+    EXPECT_EQ(found.out, kListHead + "n\n") << name;
     const std::string missing = dir.path() + "/fehlt-" + name;
     const ProcessResult lost = RunPelmar({missing});
     EXPECT_EQ(lost.status, 1) << name;
     EXPECT_EQ(lost.out, std::string(kWelcome) + "pelmar: Can't open file " + missing + "\n")
         << name;
   }
+}
+
+// Every file the process opens, as strace saw it.
+TEST(Files, TheContainerIsOpenedReadOnlyAndNothingForWriting) {
+  if (!HasFifosAndDevices()) GTEST_SKIP() << "strace is a Linux tool";
+  if (UnderEmulator()) GTEST_SKIP() << "strace would trace the emulator, not the tool";
+  if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  TempDir dir;
+  const std::string file = dir.Write("c.ctr", BuildContainer({{"a", "b"}}));
+  const std::string trace = dir.path() + "/trace";
+  // LeakSanitizer, in a sanitizer build, cannot run under ptrace.
+  const std::string command =
+      "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -e trace=open,openat,openat2,creat,truncate -o " +
+      trace + " " + PELMAR_BINARY + " " + file + " >/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::ifstream in(trace);
+  std::string line;
+  bool opened_container = false;
+  while (std::getline(in, line)) {
+    if (line.find("ENOENT") != std::string::npos) continue;
+    EXPECT_NE(line.find("O_RDONLY"), std::string::npos) << line;
+    for (const char* flag : {"O_WRONLY", "O_RDWR", "O_CREAT", "O_TRUNC", "O_APPEND"}) {
+      EXPECT_EQ(line.find(flag), std::string::npos) << line;
+    }
+    EXPECT_EQ(line.find("creat("), std::string::npos) << line;
+    if (line.find(file) != std::string::npos) opened_container = true;
+  }
+  EXPECT_TRUE(opened_container);
 }
 
 }  // namespace

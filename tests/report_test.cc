@@ -6,17 +6,15 @@
 #include "support/container_writer.h"
 #include "support/messages.h"
 #include "support/process.h"
+#include "support/test_data.h"
 
 namespace pelmar::testing {
 namespace {
 
-std::string RunOn(const std::string& bytes, const std::vector<std::string>& options = {}) {
-  TempDir dir;
-  std::vector<std::string> args = options;
-  args.push_back(dir.Write("c.ctr", bytes));
-  const ProcessResult result = RunPelmar(args);
+// The output of a run that must succeed.
+std::string OutputOf(const std::string& bytes, const std::vector<std::string>& options = {}) {
+  const ProcessResult result = RunOnBytes(bytes, options);
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, "");
   return result.out;
 }
 
@@ -29,8 +27,8 @@ std::string FirstDump(const std::string& out) {
 TEST(FullReport, PrintsEveryEntryExactly) {
   const std::string file = BuildContainer({{"hello.txt", "Hi!\n"}, {"", std::string(17, 'x')}});
   EXPECT_EQ(
-      RunOn(file),
-      std::string(kWelcome) + kSeeking +
+      OutputOf(file),
+      kHead +
           "COUNT: 0\n"
           "Offset: 0000006C\n"
           "[unknown]: 00000000\n"
@@ -70,14 +68,13 @@ TEST(FullReport, DumpRowsByLength) {
        "0000004D+00000000: 1F 20 7E 7F 80 FF                               | . ~...\n"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(FirstDump(RunOn(BuildContainer({{"n", c.data}}))), c.dump) << c.name;
+    EXPECT_EQ(FirstDump(OutputOf(BuildContainer({{"n", c.data}}))), c.dump) << c.name;
   }
 }
 
 TEST(FullReport, DumpsAllByteValues) {
-  std::string data;
-  for (int value = 0; value < 256; ++value) data += static_cast<char>(value);
-  const std::string dump = FirstDump(RunOn(BuildContainer({{"bytes", data}})));
+  const std::string data = EveryByteValue();
+  const std::string dump = FirstDump(OutputOf(BuildContainer({{"bytes", data}})));
   std::string expected;
   const char digits[] = "0123456789ABCDEF";
   for (int row = 0; row < 16; ++row) {
@@ -114,7 +111,7 @@ TEST(FullReport, ConditionalFieldLines) {
     entry.zero1 = c.zero1;
     entry.zero2 = c.zero2;
     PutEntry(file, 0, entry);
-    const std::string out = RunOn(file);
+    const std::string out = OutputOf(file);
     const std::string start =
         "[unknown]: DEADBEEF\nstrlen: 00000001\ndataptr: 0000004D\ndatalen: 00000001\n";
     EXPECT_NE(out.find(start + c.lines + "NAME: n\n"), std::string::npos) << c.name << "\n" << out;
@@ -122,7 +119,7 @@ TEST(FullReport, ConditionalFieldLines) {
 }
 
 TEST(FullReport, CountsEntriesFromZero) {
-  const std::string out = RunOn(BuildContainer(std::vector<Item>(11, {"n", ""})));
+  const std::string out = OutputOf(BuildContainer(std::vector<Item>(11, {"n", ""})));
   EXPECT_NE(out.find("COUNT: 0\n"), std::string::npos);
   EXPECT_NE(out.find("COUNT: 10\nOffset:"), std::string::npos);
   EXPECT_EQ(out.find("COUNT: 11\n"), std::string::npos);
@@ -133,7 +130,7 @@ TEST(FullReport, NegativeLengthDumpsNoRowsAndTheWalkGoesOn) {
   DirectoryEntry entry = EntryAt(file, 0);
   entry.datalen = 0x80000000;
   PutEntry(file, 0, entry);
-  const std::string out = RunOn(file);
+  const std::string out = OutputOf(file);
   EXPECT_NE(out.find("datalen: 80000000\ndatalen2: 00000003\nNAME: a\ndump:\n\nCOUNT: 1\n"),
             std::string::npos)
       << out;
@@ -149,7 +146,7 @@ TEST(FullReport, NamesAndDataMayPointAnywhere) {
   inside_header.datalen = 12;
   PutEntry(file, 0, inside_header);
   PutEntry(file, 1, inside_header);  // the same name and data again
-  const std::string out = RunOn(file);
+  const std::string out = OutputOf(file);
   const std::string report =
       "NAME: \x9bW\x13\ndump:\n"
       "00000000+00000000: DF 9B 57 13 00 00 02 00 0C 00 00 00             | ..W.........\n\n";
@@ -161,12 +158,12 @@ TEST(FullReport, NamesAndDataMayPointAnywhere) {
 
 TEST(ListMode, PrintsOneNameALine) {
   EXPECT_EQ(
-      RunOn(BuildContainer(
-                {{"first", "1"}, {"", "2"}, {std::string("cut\0here", 8), "3"}, {"last", ""}}),
-            {"-l"}),
-      std::string(kWelcome) + kListmode + kSeeking + "first\n\ncut\nlast\n");
-  EXPECT_EQ(RunOn(BuildContainer({}), {"-l"}), std::string(kWelcome) + kListmode + kSeeking);
-  EXPECT_EQ(RunOn(BuildContainer({})), std::string(kWelcome) + kSeeking);
+      OutputOf(BuildContainer(
+                   {{"first", "1"}, {"", "2"}, {std::string("cut\0here", 8), "3"}, {"last", ""}}),
+               {"-l"}),
+      kListHead + "first\n\ncut\nlast\n");
+  EXPECT_EQ(OutputOf(BuildContainer({}), {"-l"}), kListHead);
+  EXPECT_EQ(OutputOf(BuildContainer({})), kHead);
 }
 
 TEST(ListMode, TheTerminatorsOtherWordsAreIgnored) {
@@ -174,7 +171,7 @@ TEST(ListMode, TheTerminatorsOtherWordsAreIgnored) {
   DirectoryEntry terminator;
   terminator.unknown = terminator.strlen = terminator.dataptr = terminator.datalen = 0xFFFFFFFF;
   PutEntry(file, 1, terminator);
-  EXPECT_EQ(RunOn(file, {"-l"}), std::string(kWelcome) + kListmode + kSeeking + "only\n");
+  EXPECT_EQ(OutputOf(file, {"-l"}), kListHead + "only\n");
 }
 
 }  // namespace

@@ -6,67 +6,43 @@
 #include <string>
 
 #include "support/container_writer.h"
-#include "support/sources.h"
+#include "support/doubles.h"
 
 namespace pelmar {
 namespace {
 
 using testing::BuildContainer;
-
-// Serves in-memory files and counts the reads made from them.
-class MapOpener final : public SourceOpener {
- public:
-  std::unique_ptr<ByteSource> Open(const std::string& path) override {
-    const auto found = files.find(path);
-    if (found == files.end()) return nullptr;
-    return std::make_unique<testing::CountingSource>(found->second, &reads);
-  }
-  std::map<std::string, std::string> files;
-  int reads = 0;
-};
-
-// Accepts a number of writes, then fails every one.
-class FailingSink final : public ByteSink {
- public:
-  explicit FailingSink(int accepted) : accepted_(accepted) {}
-  bool Write(const char*, size_t) override { return ++calls <= accepted_; }
-  int calls = 0;
-
- private:
-  int accepted_;
-};
+using testing::ScriptedOpener;
+using testing::ScriptedSink;
 
 TEST(Run, FailedWriteIsAFailureAndStopsTheWalk) {
   std::vector<testing::Item> items(20000, {"name", std::string(64, 'd')});
-  MapOpener opener;
-  opener.files["big"] = BuildContainer(items);
+  ScriptedOpener opener({{"big", BuildContainer(items)}});
   for (const auto& args :
        {std::vector<std::string>{"big"}, std::vector<std::string>{"-l", "big"}}) {
-    FailingSink sink(0);
+    ScriptedSink sink({.accepted = 0});
     Output out(sink, 4096);
     opener.reads = 0;
     EXPECT_EQ(pelmar::Run(args, opener, out, {}), 1) << args.front();
     EXPECT_EQ(sink.calls, 1) << args.front();
     EXPECT_LT(opener.reads, 5000) << args.front() << ": the walk went on after the failure";
   }
-  FailingSink late(3);
+  ScriptedSink late({.accepted = 3});
   Output out(late, 4096);
   EXPECT_EQ(pelmar::Run({"big"}, opener, out, {}), 1);
   EXPECT_EQ(late.calls, 4);
 }
 
 TEST(Run, FailedFinalFlushIsAFailure) {
-  MapOpener opener;
-  opener.files["f"] = BuildContainer({{"a", "b"}});
-  FailingSink sink(0);
+  ScriptedOpener opener({{"f", BuildContainer({{"a", "b"}})}});
+  ScriptedSink sink({.accepted = 0});
   Output out(sink);
   EXPECT_EQ(pelmar::Run({"f"}, opener, out, {}), 1);
   EXPECT_EQ(sink.calls, 1);
 }
 
 TEST(Run, MasksControlBytesInNamesOnlyWhenAsked) {
-  MapOpener opener;
-  opener.files["f"] = BuildContainer({{"a\x1b]0;t\x07\x7f\x01\x1f b\x80\xff", "\x1b"}});
+  ScriptedOpener opener({{"f", BuildContainer({{"a\x1b]0;t\x07\x7f\x01\x1f b\x80\xff", "\x1b"}})}});
   const struct {
     std::vector<std::string> args;
     NameRule names;
@@ -78,7 +54,7 @@ TEST(Run, MasksControlBytesInNamesOnlyWhenAsked) {
       {{"f"}, NameRule::kUtf8, "NAME: a?]0;t???? b??\n"},
   };
   for (const auto& c : cases) {
-    StringSink sink;
+    ScriptedSink sink;
     Output out(sink);
     RunOptions options;
     options.names = c.names;

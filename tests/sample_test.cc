@@ -18,7 +18,7 @@ TEST(Sample, IsUpToDateAndListsItsThreeItems) {
 
   const ProcessResult result = RunPelmar({"-l", PELMAR_SAMPLE});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, std::string(kWelcome) + kListmode + kSeeking + "readme.txt\ntable.bin\n\n");
+  EXPECT_EQ(result.out, kListHead + "readme.txt\ntable.bin\n\n");
 }
 
 }  // namespace

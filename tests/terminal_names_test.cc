@@ -11,6 +11,7 @@
 #include "support/name_cases.h"
 #include "support/process.h"
 #include "support/reference.h"
+#include "support/test_data.h"
 
 namespace pelmar::testing {
 namespace {
@@ -46,8 +47,7 @@ TEST(TerminalNames, AreMaskedByTheCharacterSetOfTheLocale) {
   TempDir dir;
   const std::vector<NameCase> names = NameCases();
   std::vector<Item> items;
-  std::string every_byte;
-  for (int value = 0; value < 256; ++value) every_byte += static_cast<char>(value);
+  std::string every_byte = EveryByteValue();
   every_byte += every_byte.substr(0x75, 15);  // DEL and C1 in a short row too
   for (const NameCase& c : names) items.push_back({c.name, every_byte});
   const std::string bytes = BuildContainer(items);
@@ -97,14 +97,13 @@ TEST(TerminalNames, AreMaskedByTheCharacterSetOfTheLocale) {
       list += ShownBy(name, c.rule) + "\n";
     }
     ProcessOptions terminal;
-    terminal.stdout_pty = true;
+    terminal.stdout_to = StdoutTo::kTerminal;
     terminal.env = env;
     terminal.env.push_back({"NO_COLOR", "1"});  // colour has tests of its own
     const ProcessResult listed = RunPelmar({"-l", file}, terminal);
-    EXPECT_EQ(listed.out, std::string(kWelcome) + kListmode + kSeeking + list) << c.what;
+    EXPECT_EQ(listed.out, kListHead + list) << c.what;
     const ProcessResult full = RunPelmar({file}, terminal);
-    EXPECT_EQ(full.out, std::string(kWelcome) + kSeeking + ReferenceReports(bytes, masked))
-        << c.what;
+    EXPECT_EQ(full.out, kHead + ReferenceReports(bytes, masked)) << c.what;
     // Nothing else in the output can carry such bytes either.
     EXPECT_EQ(FirstUnsafeByte(listed.out, c.rule), std::string::npos) << c.what;
     EXPECT_EQ(FirstUnsafeByte(full.out, c.rule), std::string::npos) << c.what;
@@ -112,10 +111,39 @@ TEST(TerminalNames, AreMaskedByTheCharacterSetOfTheLocale) {
     ProcessOptions pipe;
     pipe.env = env;
     const ProcessResult piped = RunPelmar({"-l", file}, pipe);
-    EXPECT_EQ(piped.out, std::string(kWelcome) + kListmode + kSeeking + exact)
-        << c.what << " into a pipe";
+    EXPECT_EQ(piped.out, kListHead + exact) << c.what << " into a pipe";
   }
   if (!skipped.empty()) GTEST_SKIP() << skipped;
+}
+
+const std::string kHostileName = "ti\x1b]0;owned\x07tle\x1b[2J\r\x7f\x01\x1f\x80\xff end";
+// In the C locale, 7-bit: every byte from 0x80 on is masked too.
+const std::string kMaskedName = "ti?]0;owned?tle?[2J?????? end";
+
+TEST(Terminal, ControlBytesInNamesAreMaskedOnlyOnATerminal) {
+  if (!HasPseudoTerminals()) GTEST_SKIP() << "no pseudo-terminal to stand for a console here";
+  TempDir dir;
+  const std::string file = dir.Write("c.ctr", BuildContainer({{kHostileName, "\x1b[2J"}}));
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    bool pty;
+    std::string line;
+  } cases[] = {
+      {"list on a terminal", {"-l", file}, true, kMaskedName + "\n"},
+      {"full on a terminal", {file}, true, "NAME: " + kMaskedName + "\n"},
+      {"list into a pipe", {"-l", file}, false, kHostileName + "\n"},
+      {"full into a pipe", {file}, false, "NAME: " + kHostileName + "\n"},
+  };
+  for (const auto& c : cases) {
+    ProcessOptions options;
+    options.stdout_to = c.pty ? StdoutTo::kTerminal : StdoutTo::kPipe;
+    options.env = {{"LC_ALL", "C"}, {"NO_COLOR", "1"}};
+    const ProcessResult result = RunPelmar(c.args, options);
+    EXPECT_EQ(result.status, 0) << c.name;
+    EXPECT_NE(result.out.find(c.line), std::string::npos) << c.name << ":\n" << result.out;
+    EXPECT_EQ(result.err, "") << c.name;
+  }
 }
 
 }  // namespace

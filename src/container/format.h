@@ -51,12 +51,14 @@ struct DirectoryEntry {
   uint32_t zero1 = 0;
   uint32_t zero2 = 0;
 
-  bool IsTerminator() const { return name_offset == 0; }
-
   // Decodes kEntrySize bytes, eight words in field order.
   static DirectoryEntry Decode(const uint8_t* p);
   // Encodes the eight words into kEntrySize bytes at p.
   void EncodeTo(uint8_t* p) const;
 };
+
+// Whether the record at p ends the directory: its first word, name_offset,
+// is 0. That word alone decides, so a last record may be cut after it.
+inline bool EndsDirectory(const uint8_t* p) { return DecodeFixed32(p) == 0; }
 
 }  // namespace pelmar

@@ -1,5 +1,6 @@
 #include "container/raw_file.h"
 
+#include <algorithm>
 #include <new>
 
 #include "container/cached_source.h"
@@ -17,16 +18,21 @@ size_t RawFileSource::ReadAt(uint64_t offset, uint8_t* dst, size_t n) {
   return done;
 }
 
-std::string ReadToEnd(RawFile& file, size_t chunk) {
+std::string ReadToEnd(RawFile& file, size_t chunk, size_t limit) {
   std::string bytes;
+  // A 32-bit string holds less than a stream may carry; it ends the copy as
+  // running out of memory does, never with a length error.
+  limit = std::min(limit, bytes.max_size());
   for (;;) {
     const size_t used = bytes.size();
+    const size_t wanted = std::min(chunk, limit - used);
+    if (wanted == 0) return bytes;
     try {
-      bytes.resize(used + chunk);
+      bytes.resize(used + wanted);
     } catch (const std::bad_alloc&) {
       return bytes;
     }
-    const ReadResult got = file.ReadSome(reinterpret_cast<uint8_t*>(bytes.data()) + used, chunk);
+    const ReadResult got = file.ReadSome(reinterpret_cast<uint8_t*>(bytes.data()) + used, wanted);
     bytes.resize(used + (got.status == ReadStatus::kData ? got.count : 0));
     if (got.status == ReadStatus::kEnd || got.status == ReadStatus::kError) return bytes;
   }

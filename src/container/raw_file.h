@@ -45,8 +45,9 @@ class RawFileSource final : public ByteSource {
 };
 
 // Reads file from its current position to its end or first error, in reads
-// of chunk bytes. When memory runs out the copy ends there.
-std::string ReadToEnd(RawFile& file, size_t chunk = size_t{64} * 1024);
+// of chunk bytes. When memory runs out, or limit bytes (at most what a string
+// can hold) are in, the copy ends there.
+std::string ReadToEnd(RawFile& file, size_t chunk = size_t{64} * 1024, size_t limit = SIZE_MAX);
 
 // How an opened container is read: a file that can be positioned through
 // CachedSource, any other (a pipe, a FIFO, a device) read whole into memory

@@ -35,7 +35,7 @@ EntryStatus DirectoryReader::Next(DirectoryEntry* entry) {
   }
   const uint8_t* bytes = batch_.get() + used_;
   const size_t got = valid_ - used_;
-  if (got >= kWordSize && DecodeFixed32(bytes) == 0) return EntryStatus::kEnd;
+  if (got >= kWordSize && EndsDirectory(bytes)) return EntryStatus::kEnd;
   if (got < kEntrySize) return EntryStatus::kTruncated;
   *entry = DirectoryEntry::Decode(bytes);
   used_ += kEntrySize;

@@ -16,6 +16,10 @@
 namespace pelmar::platform {
 namespace {
 
+// Every offset word up to 0xFFFFFFFF, and data past 4 GiB, must be reachable
+// by a positional read; the build asks for 64-bit file offsets.
+static_assert(sizeof(off_t) >= 8, "a file offset must be 64 bits wide (_FILE_OFFSET_BITS=64)");
+
 ReadResult FromCall(ssize_t got) {
   if (got > 0) return {ReadStatus::kData, static_cast<size_t>(got)};
   if (got == 0) return {ReadStatus::kEnd, 0};

@@ -66,6 +66,15 @@ ssize_t Allowed(uint64_t position, size_t n) {
 
 bool Shimmed(int fd) { return fd != STDOUT_FILENO && fd != STDERR_FILENO; }
 
+// A positional read with offsets of either width.
+template <typename Offset>
+ssize_t ShimmedPread(ssize_t (*real)(int, void*, size_t, Offset), int fd, void* data, size_t n,
+                     Offset offset) {
+  if (!Shimmed(fd)) return real(fd, data, n, offset);
+  const ssize_t allowed = Allowed(static_cast<uint64_t>(offset), n);
+  return allowed < 0 ? -1 : real(fd, data, static_cast<size_t>(allowed), offset);
+}
+
 }  // namespace
 
 extern "C" {
@@ -92,18 +101,21 @@ ssize_t read(int fd, void* data, size_t n) {
   return got;
 }
 
-ssize_t pread(int fd, void* data, size_t n, off_t offset) {
-  static const auto real = Next<ssize_t (*)(int, void*, size_t, off_t)>("pread");
-  if (!Shimmed(fd)) return real(fd, data, n, offset);
-  const ssize_t allowed = Allowed(static_cast<uint64_t>(offset), n);
-  return allowed < 0 ? -1 : real(fd, data, static_cast<size_t>(allowed), offset);
+// The C library has two positional reads: pread with the ABI's own off_t (32
+// bits on a 32-bit target) and pread64 with a 64-bit offset, which a build
+// with 64-bit file offsets calls under the name pread. Each is replaced under
+// its own symbol, whatever off_t is in this file.
+ssize_t ShimPread(int fd, void* data, size_t n, __off_t offset) __asm__("pread");
+ssize_t ShimPread64(int fd, void* data, size_t n, __off64_t offset) __asm__("pread64");
+
+ssize_t ShimPread(int fd, void* data, size_t n, __off_t offset) {
+  static const auto real = Next<ssize_t (*)(int, void*, size_t, __off_t)>("pread");
+  return ShimmedPread(real, fd, data, n, offset);
 }
 
-ssize_t pread64(int fd, void* data, size_t n, off_t offset) {
-  static const auto real = Next<ssize_t (*)(int, void*, size_t, off_t)>("pread64");
-  if (!Shimmed(fd)) return real(fd, data, n, offset);
-  const ssize_t allowed = Allowed(static_cast<uint64_t>(offset), n);
-  return allowed < 0 ? -1 : real(fd, data, static_cast<size_t>(allowed), offset);
+ssize_t ShimPread64(int fd, void* data, size_t n, __off64_t offset) {
+  static const auto real = Next<ssize_t (*)(int, void*, size_t, __off64_t)>("pread64");
+  return ShimmedPread(real, fd, data, n, offset);
 }
 
 }  // extern "C"

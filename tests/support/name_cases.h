@@ -48,6 +48,36 @@ inline std::vector<NameCase> NameCases() {
       {"plain text", "readme.txt", "readme.txt", "readme.txt", "readme.txt"},
       {"a name cut at 255 inside a sequence", cut_at_255, shown_255 + "??", shown_255 + "??",
        shown_255 + "\xE2?"},
+      // Where the well-formed ranges end, from both sides.
+      {"an overlong form after E0", "\xE0\x80\x80", "???", "???", "\xE0??"},
+      {"the last overlong form after E0", "\xE0\x9F\xBF", "???", "???", "\xE0?\xBF"},
+      {"an overlong form after F0", "\xF0\x8F\xBF\xBF", "????", "????", "\xF0?\xBF\xBF"},
+      {"lead C1", "\xC1\x81", "??", "??", "\xC1?"},
+      {"lead F5", "\xF5\x80\x80\x80", "????", "????", "\xF5???"},
+      {"the lowest three-byte form after E1", "\xE1\x80\x80", "\xE1\x80\x80", "???", "\xE1??"},
+      {"the lowest four-byte form after F1", "\xF1\x80\x80\x80", "\xF1\x80\x80\x80", "????",
+       "\xF1???"},
+      {"a second byte of DEL", "\xC3\x7F", "??", "??", "\xC3?"},
+      {"a second byte of C0", "\xC3\xC0", "??", "??", "\xC3\xC0"},
+      {"continuation bytes alone", "\x80\x80\x80\x80", "????", "????", "????"},
+      // A lead whose sequence breaks off: reading goes on at the next byte.
+      {"a lead before ASCII",
+       "\xC3"
+       "A",
+       "?A", "?A",
+       "\xC3"
+       "A"},
+      {"a lead before ESC", "\xC3\x1B[2J", "??[2J", "??[2J", "\xC3?[2J"},
+      {"a three-byte lead before ESC", "\xE2\x82\x1B[2J", "???[2J", "???[2J", "\xE2??[2J"},
+      {"a bad third byte",
+       "\xE2\x82"
+       "A",
+       "??A", "??A",
+       "\xE2?"
+       "A"},
+      {"a bad fourth byte", "\xF0\x9F\x98\x41", "???A", "???A", "\xF0??A"},
+      {"a lead before a whole sequence", "\xC3\xC3\xA9", "?\xC3\xA9", "???", "\xC3\xC3\xA9"},
+      {"the ends of C0 and DEL", "\x01\x1F \x7E\x7F", "?? ~?", "?? ~?", "?? ~?"},
   };
 }
 

@@ -15,15 +15,21 @@ namespace pelmar::testing {
 // Environment changes for a child: a value sets the variable, none removes it.
 using EnvChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
+// Where a child's stdout goes.
+enum class StdoutTo {
+  kPipe,      // a pipe that the harness reads
+  kFile,      // a file opened for writing on stdout_path
+  kClosed,    // nothing: the child starts with stdout closed
+  kTerminal,  // a pseudo-terminal that the harness reads (see HasPseudoTerminals)
+};
+
 struct ProcessOptions {
-  std::string stdout_path;    // stdout opened for writing on this path
-  bool close_stdout = false;  // start with stdout closed
-  bool stdout_pty = false;    // stdout is a pseudo-terminal (see HasPseudoTerminals)
-  long read_limit = -1;       // stop reading stdout (and close it) after this many bytes
-  bool close_stdin = false;   // start with stdin closed rather than empty
-  std::optional<std::string> stdin_bytes;  // stdin a pipe that carries these bytes
-  bool io_shim = false;                    // preload the I/O fault shim (see HasIoShim)
-  uint64_t address_space_limit = 0;        // bytes, when not 0 (see HasAddressSpaceLimit)
+  StdoutTo stdout_to = StdoutTo::kPipe;
+  std::string stdout_path;           // for StdoutTo::kFile
+  long read_limit = -1;              // stop reading stdout (and close it) after this many bytes
+  bool close_stdin = false;          // start with stdin closed rather than empty
+  bool io_shim = false;              // preload the I/O fault shim (see HasIoShim)
+  uint64_t address_space_limit = 0;  // bytes, when not 0 (see HasAddressSpaceLimit)
   EnvChanges env;
 };
 
@@ -40,7 +46,13 @@ struct ProcessResult {
 // Runs the binary with args after its name; kills it after a generous timeout.
 ProcessResult RunPelmar(const std::vector<std::string>& args, const ProcessOptions& options = {});
 
-// Runs one of the project's helper programs the same way.
+// Writes bytes to a file of a fresh folder and runs the binary on it, with
+// options before the file's name; expects a run that ends by itself, without
+// a signal and with nothing on stderr.
+ProcessResult RunOnBytes(const std::string& bytes, const std::vector<std::string>& options = {},
+                         const ProcessOptions& process = {});
+
+// Runs one of the project's helper programs the way RunPelmar runs the binary.
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                          const ProcessOptions& options = {});
 

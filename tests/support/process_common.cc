@@ -37,6 +37,18 @@ ProcessResult RunPelmar(const std::vector<std::string>& args, const ProcessOptio
   return result;
 }
 
+ProcessResult RunOnBytes(const std::string& bytes, const std::vector<std::string>& options,
+                         const ProcessOptions& process) {
+  TempDir dir;
+  std::vector<std::string> args = options;
+  args.push_back(dir.Write("c.ctr", bytes));
+  ProcessResult result = RunPelmar(args, process);
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.err, "");
+  return result;
+}
+
 std::string FromPlatformLineEnds(const std::string& raw, bool* ok) {
   const std::string line_end = PlatformLineEnd();
   *ok = true;

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <thread>
 
@@ -32,8 +33,19 @@ namespace {
 
 constexpr auto kTimeout = std::chrono::seconds(60);
 
+// Throws, naming the call and the error it left in errno, when ok is false.
 void Check(bool ok, const char* what) {
-  if (!ok) throw std::runtime_error(std::string(what) + " failed");
+  if (!ok) throw std::runtime_error(std::string(what) + " failed: " + std::strerror(errno));
+}
+
+void ApplyEnv(const EnvChanges& changes) {
+  for (const auto& [name, value] : changes) {
+    if (value) {
+      ::setenv(name.c_str(), value->c_str(), 1);
+    } else {
+      ::unsetenv(name.c_str());
+    }
+  }
 }
 
 // The emulator's command and its options, '|'-separated at build time.
@@ -71,15 +83,23 @@ void OpenPty(int* master, int* slave) {
                              std::vector<char*>& argv) {
   ::signal(SIGPIPE, SIG_DFL);
   ::dup2(err_fd, STDERR_FILENO);
-  if (options.close_stdout) {
-    ::close(STDOUT_FILENO);
-  } else if (!options.stdout_path.empty()) {
-    const int fd = ::open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0) ::_exit(127);
-    ::dup2(fd, STDOUT_FILENO);
-  } else {
-    if (options.stdout_pty) ::setsid();
-    ::dup2(out_fd, STDOUT_FILENO);
+  switch (options.stdout_to) {
+    case StdoutTo::kClosed:
+      ::close(STDOUT_FILENO);
+      break;
+    case StdoutTo::kFile: {
+      const int fd = ::open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (fd < 0) ::_exit(127);
+      ::dup2(fd, STDOUT_FILENO);
+      break;
+    }
+    case StdoutTo::kTerminal:
+      ::setsid();
+      ::dup2(out_fd, STDOUT_FILENO);
+      break;
+    case StdoutTo::kPipe:
+      ::dup2(out_fd, STDOUT_FILENO);
+      break;
   }
   if (options.close_stdin) {
     ::close(STDIN_FILENO);
@@ -102,13 +122,7 @@ void OpenPty(int* master, int* slave) {
     const rlimit limit{options.address_space_limit, options.address_space_limit};
     ::setrlimit(RLIMIT_AS, &limit);
   }
-  for (const auto& [name, value] : options.env) {
-    if (value) {
-      ::setenv(name.c_str(), value->c_str(), 1);
-    } else {
-      ::unsetenv(name.c_str());
-    }
-  }
+  ApplyEnv(options.env);
   ::closefrom(3);
   ::execvp(argv[0], argv.data());
   ::_exit(127);
@@ -120,19 +134,14 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
                          const ProcessOptions& options) {
   int out_pipe[2] = {-1, -1};
   int err_pipe[2] = {-1, -1};
-  int in_pipe[2] = {-1, -1};
   Check(::pipe(err_pipe) == 0, "pipe");
-  if (options.stdout_pty) {
+  if (options.stdout_to == StdoutTo::kTerminal) {
     OpenPty(&out_pipe[0], &out_pipe[1]);
   } else {
     Check(::pipe(out_pipe) == 0, "pipe");
   }
-  if (options.stdin_bytes) {
-    Check(::pipe(in_pipe) == 0, "pipe");
-  } else {
-    in_pipe[0] = ::open("/dev/null", O_RDONLY);
-    Check(in_pipe[0] >= 0, "open /dev/null");
-  }
+  const int in_fd = ::open("/dev/null", O_RDONLY);
+  Check(in_fd >= 0, "open /dev/null");
 
   std::vector<std::string> words = EmulatorCommand();
   words.push_back(program);
@@ -143,27 +152,10 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
 
   const pid_t pid = ::fork();
   Check(pid >= 0, "fork");
-  if (pid == 0) StartChild(options, out_pipe[1], err_pipe[1], in_pipe[0], argv);
+  if (pid == 0) StartChild(options, out_pipe[1], err_pipe[1], in_fd, argv);
   ::close(out_pipe[1]);
   ::close(err_pipe[1]);
-  ::close(in_pipe[0]);
-
-  // Feeds stdin from a thread; a write to a pipe the child has closed fails
-  // with EPIPE rather than ending the test.
-  std::thread feeder;
-  if (options.stdin_bytes) {
-    ::signal(SIGPIPE, SIG_IGN);
-    feeder = std::thread([fd = in_pipe[1], &bytes = *options.stdin_bytes] {
-      size_t done = 0;
-      while (done < bytes.size()) {
-        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) break;
-        done += static_cast<size_t>(put);
-      }
-      ::close(fd);
-    });
-  }
+  ::close(in_fd);
 
   ProcessResult result;
   const auto deadline = std::chrono::steady_clock::now() + kTimeout;
@@ -201,7 +193,6 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  if (feeder.joinable()) feeder.join();
   if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   result.out = FromPlatformLineEnds(result.raw_out, &result.line_ends_ok);
@@ -229,25 +220,16 @@ bool HasAddressSpaceLimit() {
 const char* PlatformLineEnd() { return "\n"; }
 
 std::string CodesetUnder(const EnvChanges& env) {
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+  EnvChanges saved;
   for (const auto& [name, value] : env) {
     const char* old = std::getenv(name.c_str());
     saved.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
   }
-  const auto apply = [](const EnvChanges& changes) {
-    for (const auto& [name, value] : changes) {
-      if (value) {
-        ::setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        ::unsetenv(name.c_str());
-      }
-    }
-  };
-  apply(env);
+  ApplyEnv(env);
   const char* loaded = std::setlocale(LC_CTYPE, "");
   const std::string codeset = loaded != nullptr ? ::nl_langinfo(CODESET) : "";
   std::setlocale(LC_CTYPE, "C");
-  apply(saved);
+  ApplyEnv(saved);
   return codeset;
 }
 
@@ -261,7 +243,11 @@ bool MakeLocale(const std::string& dir, const std::string& name, const std::stri
       std::endian::native == std::endian::big ? " --big-endian" : " --little-endian";
   const std::string command = "localedef -c -i " + source + " -f " + charmap + order + " " + dir +
                               "/" + name + " >/dev/null 2>&1";
-  std::system(command.c_str());
+  // localedef's status says no more than whether the locale folder is there.
+  if (std::system(command.c_str()) == -1) {
+    *why = "localedef could not be started";
+    return false;
+  }
   struct stat info {};
   if (::stat((dir + "/" + name + "/LC_CTYPE").c_str(), &info) != 0) {
     *why = "localedef could not make " + name + " (Debian's locales package has the sources)";

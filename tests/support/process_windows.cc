@@ -105,19 +105,16 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   ::SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
   ::SetHandleInformation(err_read, HANDLE_FLAG_INHERIT, 0);
   HANDLE in_read = nullptr;
-  HANDLE in_write = nullptr;
-  if (options.stdin_bytes) {
-    Check(::CreatePipe(&in_read, &in_write, &inherit, 0) != 0, "CreatePipe");
-    ::SetHandleInformation(in_write, HANDLE_FLAG_INHERIT, 0);
-  } else if (!options.close_stdin) {
+  if (!options.close_stdin) {
     in_read = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                             OPEN_EXISTING, 0, nullptr);
   }
   HANDLE stdout_handle = out_write;
   HANDLE stdout_file = nullptr;
-  if (options.close_stdout) {
+  // A pseudo console is not there yet: StdoutTo::kTerminal gets the pipe.
+  if (options.stdout_to == StdoutTo::kClosed) {
     stdout_handle = nullptr;
-  } else if (!options.stdout_path.empty()) {
+  } else if (options.stdout_to == StdoutTo::kFile) {
     stdout_file = ::CreateFileW(Wide(options.stdout_path).c_str(), GENERIC_WRITE,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -147,19 +144,6 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   ProcessResult result;
   std::thread out_reader(Drain, out_read, &result.raw_out, options.read_limit);
   std::thread err_reader(Drain, err_read, &result.err, -1);
-  std::thread feeder;
-  if (options.stdin_bytes) {
-    feeder = std::thread([in_write, &bytes = *options.stdin_bytes] {
-      size_t done = 0;
-      while (done < bytes.size()) {
-        DWORD put = 0;
-        const DWORD n = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1 << 20));
-        if (!::WriteFile(in_write, bytes.data() + done, n, &put, nullptr) || put == 0) break;
-        done += put;
-      }
-      ::CloseHandle(in_write);
-    });
-  }
   if (::WaitForSingleObject(process.hProcess, kTimeoutMs) == WAIT_TIMEOUT) {
     result.timed_out = true;
     ::TerminateProcess(process.hProcess, 1);
@@ -167,7 +151,6 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   }
   out_reader.join();
   err_reader.join();
-  if (feeder.joinable()) feeder.join();
   DWORD code = 0;
   ::GetExitCodeProcess(process.hProcess, &code);
   result.status = static_cast<int>(code);

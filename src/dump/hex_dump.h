@@ -1,0 +1,37 @@
+// The hex dump of an item's data: rows of up to kRowBytes bytes with a label,
+// hex groups and a printable column (see row_layout.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "container/byte_source.h"
+#include "dump/row_writers.h"
+#include "output.h"
+#include "text_style.h"
+
+namespace pelmar {
+
+// Streams data blocks of any length through one fixed chunk.
+class HexDumper {
+ public:
+  static constexpr size_t kChunkSize = size_t{64} * 1024;  // a multiple of kRowBytes
+
+  // Plain full rows go through writer, the fastest this machine has by
+  // default; coloured rows are written one at a time.
+  explicit HexDumper(const RowWriter& writer = FastestRowWriter());
+
+  // Dumps datalen bytes at dataptr in the given style; a datalen of
+  // 0x80000000 or more, a negative count to the format, dumps nothing.
+  // Returns false when the source ended first: the dump then stops after the
+  // last byte it holds. It also stops early, quietly, once out has failed.
+  bool Dump(ByteSource& source, uint32_t dataptr, uint32_t datalen, Output& out,
+            TextStyle style = TextStyle::kPlain);
+
+ private:
+  RowWriter writer_;
+  std::unique_ptr<uint8_t[]> chunk_;
+};
+
+}  // namespace pelmar

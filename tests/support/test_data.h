@@ -1,0 +1,74 @@
+// Data and text helpers shared by the unit and the end-to-end tests.
+#pragma once
+
+#include <cstddef>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/container_writer.h"
+
+namespace pelmar::testing {
+
+// n bytes that are the same for the same seed.
+inline std::string RandomBytes(size_t n, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string bytes(n, '\0');
+  for (char& c : bytes) c = static_cast<char>(random());
+  return bytes;
+}
+
+// The 256 byte values in order.
+inline std::string EveryByteValue() {
+  std::string bytes(256, '\0');
+  for (size_t value = 0; value < 256; ++value) bytes[value] = static_cast<char>(value);
+  return bytes;
+}
+
+// Names of every length up to 255 and data up to 70 bytes.
+inline std::vector<Item> ManyItems(size_t count) {
+  std::vector<Item> items;
+  for (size_t k = 0; k < count; ++k) {
+    items.push_back({std::string(1 + k * 37 % 255, static_cast<char>('a' + k % 26)),
+                     RandomBytes(k * 13 % 71, static_cast<unsigned>(k))});
+  }
+  return items;
+}
+
+// The length of the SGR sequence ("ESC [", digits and ';', "m") at text[i], or 0.
+inline size_t SgrLengthAt(const std::string& text, size_t i) {
+  if (text.compare(i, 2, "\x1b[") != 0) return 0;
+  size_t end = i + 2;
+  while (end < text.size() && ((text[end] >= '0' && text[end] <= '9') || text[end] == ';')) ++end;
+  return end < text.size() && text[end] == 'm' ? end + 1 - i : 0;
+}
+
+// The SGR sequences of text, in order.
+inline std::vector<std::string> SgrSequences(const std::string& text) {
+  std::vector<std::string> found;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const size_t length = SgrLengthAt(text, i);
+    if (length > 0) {
+      found.push_back(text.substr(i, length));
+      i += length - 1;
+    }
+  }
+  return found;
+}
+
+// text with every SGR sequence removed.
+inline std::string WithoutSgr(const std::string& text) {
+  std::string plain;
+  plain.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const size_t length = SgrLengthAt(text, i);
+    if (length > 0) {
+      i += length - 1;
+    } else {
+      plain += text[i];
+    }
+  }
+  return plain;
+}
+
+}  // namespace pelmar::testing
