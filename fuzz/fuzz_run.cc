@@ -127,9 +127,12 @@ PELMAR_ORACLE bool SameWithoutSgr(const std::string& coloured, const std::string
   size_t compared = 0;  // in plain
   size_t search = 0;
   while (from <= coloured.size()) {
+    // memchr looks for a byte in a span; it neither needs nor writes a terminator.
+    // NOLINTBEGIN(bugprone-not-null-terminated-result)
     const void* found = search < coloured.size() ? std::memchr(coloured.data() + search, '\x1b',
                                                                coloured.size() - search)
                                                  : nullptr;
+    // NOLINTEND(bugprone-not-null-terminated-result)
     const size_t at = found != nullptr
                           ? static_cast<size_t>(static_cast<const char*>(found) - coloured.data())
                           : coloured.size();
