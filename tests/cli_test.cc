@@ -1,8 +1,8 @@
 // The command line, the banners and the failure messages, through the binary.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
+#include <string_view>
 
 #include "support/container_writer.h"
 #include "support/messages.h"
@@ -20,12 +20,17 @@ class CommandLineTest : public ::testing::Test {
 
 bool IsFullReport(const std::string& out) { return out.find("COUNT: 0\n") != std::string::npos; }
 
+// The build banner's line, then the request for a file name, and nothing else.
+bool IsBuildBannerAndRequest(std::string_view out) {
+  const size_t line_end = out.find('\n');
+  return line_end != std::string_view::npos && IsBuildBanner(out.substr(0, line_end + 1)) &&
+         out.substr(line_end + 1) == kPleaseSpecify;
+}
+
 TEST_F(CommandLineTest, NoArgumentsPrintsTheBuildBannerOnly) {
   const ProcessResult result = RunPelmar({});
   EXPECT_EQ(result.status, 1);
-  EXPECT_TRUE(
-      std::regex_match(result.out, std::regex(std::string(kBuildBannerPattern) + kPleaseSpecify)))
-      << result.out;
+  EXPECT_TRUE(IsBuildBannerAndRequest(result.out)) << result.out;
   EXPECT_EQ(result.err, "");
 }
 
@@ -110,9 +115,7 @@ TEST_F(CommandLineTest, OnlyOptionGroupsTakeTheNoFileNamePath) {
     const ProcessResult result = RunPelmar(c.args);
     EXPECT_EQ(result.status, 1) << c.args.back();
     EXPECT_EQ(result.out.substr(0, c.before.size()), c.before);
-    EXPECT_TRUE(std::regex_match(result.out.substr(c.before.size()),
-                                 std::regex(std::string(kBuildBannerPattern) + kPleaseSpecify)))
-        << result.out;
+    EXPECT_TRUE(IsBuildBannerAndRequest(result.out.substr(c.before.size()))) << result.out;
     EXPECT_EQ(result.err, "");
   }
 }

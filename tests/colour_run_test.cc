@@ -2,8 +2,10 @@
 // unless forced, and with every SGR sequence removed, the plain output.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <initializer_list>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/container_writer.h"
@@ -167,6 +169,43 @@ Rendered Render(const std::string& out) {
   return shown;
 }
 
+// Where a line's label ends and what follows it begins.
+struct LabelSplit {
+  size_t label_length;
+  size_t rest_from;
+};
+using SplitLine = std::optional<LabelSplit> (*)(std::string_view line);
+
+// Whether `text` holds no carriage return: what follows a label may be
+// anything else on the line.
+bool IsRestOfLine(std::string_view text) { return text.find('\r') == std::string_view::npos; }
+
+// A line that is the label alone, with nothing following it.
+std::optional<LabelSplit> WholeLine(std::string_view line) {
+  return LabelSplit{line.size(), line.size()};
+}
+
+// One of `labels`, a space, then the rest of the line.
+std::optional<LabelSplit> LabelThenSpace(std::string_view line,
+                                         std::initializer_list<std::string_view> labels) {
+  for (const std::string_view label : labels) {
+    if (line.size() > label.size() && line.starts_with(label) && line[label.size()] == ' ' &&
+        IsRestOfLine(line.substr(label.size() + 1))) {
+      return LabelSplit{label.size(), label.size() + 1};
+    }
+  }
+  return std::nullopt;
+}
+
+bool IsUpperHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
+bool AreUpperHexDigits(std::string_view text) {
+  for (const char c : text) {
+    if (!IsUpperHexDigit(c)) return false;
+  }
+  return true;
+}
+
 // The README's promises, line by line: the banner and names bold, row and
 // field labels dimmed (and what follows them not), failure lines red; and no
 // colour left on at any line end.
@@ -180,17 +219,40 @@ void ExpectColourWhereTheReadmeSaysIt(const std::string& out, const std::string&
   const Has any = [](const Look&) { return true; };
   const struct {
     const char* what;
-    std::regex line;  // the first group is the label, the second what follows it
+    SplitLine split;  // the line's label and what follows it, if the line is of this kind
     Has label, rest;
   } kinds[] = {
-      {"the banner", std::regex(R"((\*\*\* Welcome to PELMAR \*\*\*)())"), bold, any},
-      {"a failure line", std::regex("(pelmar: .*)()"), red, any},
+      {"the banner",
+       [](std::string_view line) {
+         return line == "*** Welcome to PELMAR ***" ? WholeLine(line) : std::nullopt;
+       },
+       bold, any},
+      {"a failure line",
+       [](std::string_view line) {
+         return line.starts_with("pelmar: ") && IsRestOfLine(line) ? WholeLine(line) : std::nullopt;
+       },
+       red, any},
       {"a field line",
-       std::regex(R"((COUNT:|Offset:|\[unknown\]:|strlen:|dataptr:|datalen:|datalen2:|0:) (.*))"),
+       [](std::string_view line) {
+         return LabelThenSpace(line, {"COUNT:", "Offset:", "[unknown]:", "strlen:", "dataptr:",
+                                      "datalen:", "datalen2:", "0:"});
+       },
        dim, plain},
-      {"the name line", std::regex("(NAME:) (.*)"), dim, bold},
-      {"the dump line", std::regex("(dump:)()"), dim, any},
-      {"a row", std::regex(R"(([0-9A-F]{8}\+[0-9A-F]{8}:) (.*))"), dim, not_dim},
+      {"the name line", [](std::string_view line) { return LabelThenSpace(line, {"NAME:"}); }, dim,
+       bold},
+      {"the dump line",
+       [](std::string_view line) { return line == "dump:" ? WholeLine(line) : std::nullopt; }, dim,
+       any},
+      {"a row",  // XXXXXXXX+XXXXXXXX: in upper-case hex digits
+       [](std::string_view line) -> std::optional<LabelSplit> {
+         constexpr size_t kLabel = 18;
+         if (line.size() <= kLabel || !AreUpperHexDigits(line.substr(0, 8)) || line[8] != '+' ||
+             !AreUpperHexDigits(line.substr(9, 8)) || line[17] != ':') {
+           return std::nullopt;
+         }
+         return LabelThenSpace(line, {line.substr(0, kLabel)});
+       },
+       dim, not_dim},
   };
   const Rendered shown = Render(out);
   const auto all = [&](size_t from, size_t n, Has has) {
@@ -206,14 +268,12 @@ void ExpectColourWhereTheReadmeSaysIt(const std::string& out, const std::string&
     const std::string at = where + ": \"" + line + "\"";
     EXPECT_TRUE(shown.looks[end].plain()) << at << ": colour still on at the line end";
     for (const auto& kind : kinds) {
-      std::smatch match;
-      if (!std::regex_match(line, match, kind.line)) continue;
-      const auto part = [&](size_t k) {
-        return std::pair{start + static_cast<size_t>(match.position(k)),
-                         static_cast<size_t>(match.length(k))};
-      };
-      const auto [label, label_length] = part(1);
-      const auto [rest, rest_length] = part(2);
+      const std::optional<LabelSplit> split = kind.split(line);
+      if (!split) continue;
+      const size_t label = start;
+      const size_t label_length = split->label_length;
+      const size_t rest = start + split->rest_from;
+      const size_t rest_length = line.size() - split->rest_from;
       EXPECT_TRUE(all(label, label_length, kind.label)) << at << ": " << kind.what << "'s label";
       EXPECT_TRUE(all(rest, rest_length, kind.rest)) << at << ": after " << kind.what << "'s label";
       break;
