@@ -85,7 +85,6 @@ void WriteName(Output& out, std::string_view name, NameRule rule) {
       return;
     case NameRule::kAscii:
     case NameRule::kSingleByte:
-    case NameRule::kControlsOnly:
       for (const char c : name) {
         const auto byte = static_cast<uint8_t>(c);
         const bool masked = IsC0OrDelete(byte) || (rule == NameRule::kAscii && byte >= 0x80) ||

@@ -12,11 +12,10 @@ namespace pelmar {
 // cannot show, becomes '?', so that a name cannot steer the terminal. Every
 // masking rule shows the bytes 0x01-0x1F and 0x7F as '?'.
 enum class NameRule {
-  kExact,         // not a terminal
-  kUtf8,          // valid UTF-8 as it is, but U+0080-U+009F; each other byte '?'
-  kAscii,         // every byte from 0x80 on is '?'
-  kSingleByte,    // ISO 8859 and the like: 0x80-0x9F, the C1 controls, are '?'
-  kControlsOnly,  // code pages that show 0x80-0x9F as characters
+  kExact,       // not a terminal
+  kUtf8,        // valid UTF-8 as it is, but U+0080-U+009F; each other byte '?'
+  kAscii,       // every byte from 0x80 on is '?'
+  kSingleByte,  // ISO 8859 and the like: 0x80-0x9F, the C1 controls, are '?'
 };
 
 // The rule for a terminal whose locale has this character set (the name

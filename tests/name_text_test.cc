@@ -26,8 +26,6 @@ TEST(WriteName, EachRuleMasksWhatItsTerminalWouldTakeAsControls) {
     EXPECT_EQ(Shown(c.name, NameRule::kSingleByte), c.single_byte) << c.what;
     EXPECT_EQ(Shown(c.name, NameRule::kExact), c.name.substr(0, 255)) << c.what;
   }
-  // Windows code pages other than UTF-8 show 0x80-0x9F as characters.
-  EXPECT_EQ(Shown("\x1B[\x9B\x85\x7F\xFF", NameRule::kControlsOnly), "?[\x9B\x85?\xFF");
 }
 
 TEST(WriteName, EveryValidSequenceButTheC1ControlsIsShown) {

@@ -49,7 +49,7 @@ TEST(Run, MasksControlBytesInNamesOnlyWhenAsked) {
     std::string expected_line;
   } cases[] = {
       {{"-l", "f"}, NameRule::kExact, "a\x1b]0;t\x07\x7f\x01\x1f b\x80\xff\n"},
-      {{"-l", "f"}, NameRule::kControlsOnly, "a?]0;t???? b\x80\xff\n"},
+      {{"-l", "f"}, NameRule::kSingleByte, "a?]0;t???? b?\xff\n"},
       {{"f"}, NameRule::kExact, "NAME: a\x1b]0;t\x07\x7f\x01\x1f b\x80\xff\n"},
       {{"f"}, NameRule::kUtf8, "NAME: a?]0;t???? b??\n"},
   };
