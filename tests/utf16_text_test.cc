@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
+#include <vector>
 
 #include "support/name_cases.h"
 
@@ -76,6 +78,162 @@ TEST(Utf16Encoder, ASequenceCutBetweenCallsIsCompletedByTheNextCall) {
   held.Encode("\xA5", &first);
   EXPECT_EQ(first, u"x\u65E5");
   EXPECT_EQ(held.held(), 0u);
+}
+
+// The scalar values: every code point but the surrogates.
+constexpr char32_t kLastCodePoint = 0x10FFFF;
+bool IsScalarValue(char32_t c) { return c <= kLastCodePoint && (c < 0xD800 || c > 0xDFFF); }
+
+// The UTF-8 and the UTF-16 of a scalar value, built from its bits.
+std::string Utf8Of(char32_t c) {
+  const auto byte = [](char32_t bits) { return static_cast<char>(bits); };
+  if (c < 0x80) return {byte(c)};
+  if (c < 0x800) return {byte(0xC0 | c >> 6), byte(0x80 | (c & 0x3F))};
+  if (c < 0x10000) {
+    return {byte(0xE0 | c >> 12), byte(0x80 | (c >> 6 & 0x3F)), byte(0x80 | (c & 0x3F))};
+  }
+  return {byte(0xF0 | c >> 18), byte(0x80 | (c >> 12 & 0x3F)), byte(0x80 | (c >> 6 & 0x3F)),
+          byte(0x80 | (c & 0x3F))};
+}
+
+std::u16string Utf16Of(char32_t c) {
+  if (c < 0x10000) return {static_cast<char16_t>(c)};
+  const char32_t above = c - 0x10000;
+  return {static_cast<char16_t>(0xD800 + (above >> 10)),
+          static_cast<char16_t>(0xDC00 + (above & 0x3FF))};
+}
+
+// Where two texts first differ, for a failure message.
+std::string FirstDifference(const std::u16string& got, const std::u16string& expected) {
+  const auto [at, unused] = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end());
+  const auto i = static_cast<size_t>(at - got.begin());
+  const auto unit = [](const std::u16string& text, size_t k) {
+    return k < text.size() ? std::to_string(static_cast<unsigned>(text[k])) : std::string("end");
+  };
+  return "unit " + std::to_string(i) + ": " + unit(got, i) + " instead of " + unit(expected, i);
+}
+
+TEST(Utf16Encoder, EveryScalarValueAloneAndInOneStreamCutAtVariedSizes) {
+  std::string text;
+  std::u16string whole;
+  int failures = 0;
+  std::u16string out;
+  for (char32_t c = 0; c <= kLastCodePoint; ++c) {
+    if (!IsScalarValue(c)) continue;
+    const std::string utf8 = Utf8Of(c);
+    const std::u16string utf16 = Utf16Of(c);
+    Utf16Encoder encoder;
+    out.clear();
+    encoder.Encode(utf8, &out);
+    encoder.Finish(&out);
+    if (out != utf16 && ++failures <= 10) {
+      ADD_FAILURE() << "U+" << std::hex << static_cast<uint32_t>(c) << ": "
+                    << FirstDifference(out, utf16);
+    }
+    text += utf8;
+    whole += utf16;
+  }
+  ASSERT_EQ(failures, 0);
+
+  // Writes of 1, 2, ... most bytes in turn: with most 1, every byte alone;
+  // with 17, every sequence cut at each of its places.
+  for (const size_t most : {size_t{1}, size_t{17}, size_t{8192}}) {
+    Utf16Encoder encoder;
+    out.clear();
+    size_t size = 0;
+    for (size_t at = 0; at < text.size(); at += size) {
+      size = size % most + 1;
+      encoder.Encode(std::string_view(text).substr(at, size), &out);
+    }
+    encoder.Finish(&out);
+    EXPECT_TRUE(out == whole) << "writes of up to " << most
+                              << " bytes: " << FirstDifference(out, whole);
+  }
+}
+
+// Each lead byte's sequence length and the range of its second byte, taken
+// from the UTF-8 of every scalar value; a length of 0 for a byte that begins
+// none.
+struct LeadRange {
+  size_t length = 0;
+  uint8_t low = 0xFF;
+  uint8_t high = 0x00;
+};
+
+std::array<LeadRange, 256> LeadRanges() {
+  std::array<LeadRange, 256> leads{};
+  for (char32_t c = 0x80; c <= kLastCodePoint; ++c) {
+    if (!IsScalarValue(c)) continue;
+    const std::string utf8 = Utf8Of(c);
+    LeadRange& lead = leads[static_cast<uint8_t>(utf8[0])];
+    lead.length = utf8.size();
+    lead.low = std::min(lead.low, static_cast<uint8_t>(utf8[1]));
+    lead.high = std::max(lead.high, static_cast<uint8_t>(utf8[1]));
+  }
+  return leads;
+}
+
+// Each byte of an ill-formed sequence is one '?'; ASCII stays itself.
+std::u16string EachByteMasked(const std::string& bytes) {
+  std::u16string masked;
+  for (const char b : bytes)
+    masked += static_cast<uint8_t>(b) < 0x80 ? static_cast<char16_t>(b) : u'?';
+  return masked;
+}
+
+// At the edges of every range, sequences that are not UTF-8 (a second byte
+// just outside its lead's range, a later byte just outside 80-BF, a sequence
+// cut short, a byte that begins none) become one '?' for each of their bytes,
+// and the next byte is read afresh. None of the bytes after a lead here
+// begins a sequence, so every byte from 0x80 on is masked.
+TEST(Utf16Encoder, AtTheEdgesOfEveryRangeEachByteOfAnIllFormedSequenceIsOneQuestionMark) {
+  const std::array<LeadRange, 256> leads = LeadRanges();
+  std::vector<std::string> cases;
+  for (int value = 0x80; value <= 0xFF; ++value) {
+    const auto lead = static_cast<char>(value);
+    const LeadRange& range = leads[static_cast<size_t>(value)];
+    if (range.length == 0) {
+      cases.push_back({lead});
+      cases.push_back(std::string{lead} + "\x80\x80\x80z");
+      continue;
+    }
+    const std::string rest(range.length - 2, '\x80');
+    for (const int second : {range.low - 1, range.high + 1}) {
+      cases.push_back(std::string{lead, static_cast<char>(second)} + rest + "z");
+    }
+    // A later byte just outside 80-BF, after well-formed bytes at both ends.
+    for (const uint8_t second : {range.low, range.high}) {
+      for (size_t bad = 2; bad < range.length; ++bad) {
+        for (const char outside : {'\x7F', '\xC0'}) {
+          std::string bytes{lead, static_cast<char>(second)};
+          bytes += std::string(bad - 2, '\xBF') + outside + "z";
+          cases.push_back(bytes);
+        }
+      }
+    }
+    // Cut short: at the text's end, and before ASCII.
+    for (size_t cut = 1; cut < range.length; ++cut) {
+      const std::string start = std::string{lead, static_cast<char>(range.low)} + rest;
+      cases.push_back(start.substr(0, cut));
+      cases.push_back(start.substr(0, cut) + "z");
+    }
+  }
+  std::string text;
+  std::u16string whole;
+  for (const std::string& bytes : cases) {
+    EXPECT_EQ(Encoded(bytes), EachByteMasked(bytes)) << ::testing::PrintToString(bytes);
+    text += bytes;
+    whole += EachByteMasked(bytes);
+  }
+  // All of them in one text, cut once anywhere.
+  for (size_t cut = 0; cut <= text.size(); ++cut) {
+    Utf16Encoder encoder;
+    std::u16string out;
+    encoder.Encode(std::string_view(text).substr(0, cut), &out);
+    encoder.Encode(std::string_view(text).substr(cut), &out);
+    encoder.Finish(&out);
+    ASSERT_TRUE(out == whole) << "cut after " << cut << ": " << FirstDifference(out, whole);
+  }
 }
 
 // Names masked for a UTF-8 terminal are well-formed, so the console shows
