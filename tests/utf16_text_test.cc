@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/name_cases.h"
+#include "support/utf8_cases.h"
 
 namespace pelmar {
 namespace {
@@ -80,22 +81,7 @@ TEST(Utf16Encoder, ASequenceCutBetweenCallsIsCompletedByTheNextCall) {
   EXPECT_EQ(held.held(), 0u);
 }
 
-// The scalar values: every code point but the surrogates.
-constexpr char32_t kLastCodePoint = 0x10FFFF;
-bool IsScalarValue(char32_t c) { return c <= kLastCodePoint && (c < 0xD800 || c > 0xDFFF); }
-
-// The UTF-8 and the UTF-16 of a scalar value, built from its bits.
-std::string Utf8Of(char32_t c) {
-  const auto byte = [](char32_t bits) { return static_cast<char>(bits); };
-  if (c < 0x80) return {byte(c)};
-  if (c < 0x800) return {byte(0xC0 | c >> 6), byte(0x80 | (c & 0x3F))};
-  if (c < 0x10000) {
-    return {byte(0xE0 | c >> 12), byte(0x80 | (c >> 6 & 0x3F)), byte(0x80 | (c & 0x3F))};
-  }
-  return {byte(0xF0 | c >> 18), byte(0x80 | (c >> 12 & 0x3F)), byte(0x80 | (c >> 6 & 0x3F)),
-          byte(0x80 | (c & 0x3F))};
-}
-
+// The UTF-16 of a scalar value, built from its bits.
 std::u16string Utf16Of(char32_t c) {
   if (c < 0x10000) return {static_cast<char16_t>(c)};
   const char32_t above = c - 0x10000;
@@ -118,9 +104,9 @@ TEST(Utf16Encoder, EveryScalarValueAloneAndInOneStreamCutAtVariedSizes) {
   std::u16string whole;
   int failures = 0;
   std::u16string out;
-  for (char32_t c = 0; c <= kLastCodePoint; ++c) {
-    if (!IsScalarValue(c)) continue;
-    const std::string utf8 = Utf8Of(c);
+  for (char32_t c = 0; c <= testing::kLastCodePoint; ++c) {
+    if (!testing::IsScalarValue(c)) continue;
+    const std::string utf8 = testing::Utf8Of(c);
     const std::u16string utf16 = Utf16Of(c);
     Utf16Encoder encoder;
     out.clear();
@@ -151,73 +137,19 @@ TEST(Utf16Encoder, EveryScalarValueAloneAndInOneStreamCutAtVariedSizes) {
   }
 }
 
-// Each lead byte's sequence length and the range of its second byte, taken
-// from the UTF-8 of every scalar value; a length of 0 for a byte that begins
-// none.
-struct LeadRange {
-  size_t length = 0;
-  uint8_t low = 0xFF;
-  uint8_t high = 0x00;
-};
-
-std::array<LeadRange, 256> LeadRanges() {
-  std::array<LeadRange, 256> leads{};
-  for (char32_t c = 0x80; c <= kLastCodePoint; ++c) {
-    if (!IsScalarValue(c)) continue;
-    const std::string utf8 = Utf8Of(c);
-    LeadRange& lead = leads[static_cast<uint8_t>(utf8[0])];
-    lead.length = utf8.size();
-    lead.low = std::min(lead.low, static_cast<uint8_t>(utf8[1]));
-    lead.high = std::max(lead.high, static_cast<uint8_t>(utf8[1]));
-  }
-  return leads;
-}
-
 // Each byte of an ill-formed sequence is one '?'; ASCII stays itself.
 std::u16string EachByteMasked(const std::string& bytes) {
   std::u16string masked;
-  for (const char b : bytes)
+  for (const char b : bytes) {
     masked += static_cast<uint8_t>(b) < 0x80 ? static_cast<char16_t>(b) : u'?';
+  }
   return masked;
 }
 
-// At the edges of every range, sequences that are not UTF-8 (a second byte
-// just outside its lead's range, a later byte just outside 80-BF, a sequence
-// cut short, a byte that begins none) become one '?' for each of their bytes,
-// and the next byte is read afresh. None of the bytes after a lead here
-// begins a sequence, so every byte from 0x80 on is masked.
+// At the edges of every range, a sequence that is not UTF-8 becomes one '?'
+// for each of its bytes, and the next byte is read afresh.
 TEST(Utf16Encoder, AtTheEdgesOfEveryRangeEachByteOfAnIllFormedSequenceIsOneQuestionMark) {
-  const std::array<LeadRange, 256> leads = LeadRanges();
-  std::vector<std::string> cases;
-  for (int value = 0x80; value <= 0xFF; ++value) {
-    const auto lead = static_cast<char>(value);
-    const LeadRange& range = leads[static_cast<size_t>(value)];
-    if (range.length == 0) {
-      cases.push_back({lead});
-      cases.push_back(std::string{lead} + "\x80\x80\x80z");
-      continue;
-    }
-    const std::string rest(range.length - 2, '\x80');
-    for (const int second : {range.low - 1, range.high + 1}) {
-      cases.push_back(std::string{lead, static_cast<char>(second)} + rest + "z");
-    }
-    // A later byte just outside 80-BF, after well-formed bytes at both ends.
-    for (const uint8_t second : {range.low, range.high}) {
-      for (size_t bad = 2; bad < range.length; ++bad) {
-        for (const char outside : {'\x7F', '\xC0'}) {
-          std::string bytes{lead, static_cast<char>(second)};
-          bytes += std::string(bad - 2, '\xBF') + outside + "z";
-          cases.push_back(bytes);
-        }
-      }
-    }
-    // Cut short: at the text's end, and before ASCII.
-    for (size_t cut = 1; cut < range.length; ++cut) {
-      const std::string start = std::string{lead, static_cast<char>(range.low)} + rest;
-      cases.push_back(start.substr(0, cut));
-      cases.push_back(start.substr(0, cut) + "z");
-    }
-  }
+  const std::vector<std::string> cases = testing::IllFormedAtTheEdges();
   std::string text;
   std::u16string whole;
   for (const std::string& bytes : cases) {
