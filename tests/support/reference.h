@@ -10,6 +10,7 @@
 
 #include "container/format.h"
 #include "support/container_writer.h"
+#include "support/messages.h"
 
 namespace pelmar::testing {
 
@@ -80,6 +81,13 @@ inline std::string ReferenceList(const std::vector<Item>& items) {
   std::string text;
   for (const Item& item : items) text += item.name + "\n";
   return text;
+}
+
+// Everything a run prints for a file that BuildContainer made of items, in
+// list mode or in full.
+inline std::string ReferenceOutput(const std::string& file, const std::vector<Item>& items,
+                                   bool list_mode) {
+  return list_mode ? kListHead + ReferenceList(items) : kHead + ReferenceReports(file, items);
 }
 
 }  // namespace pelmar::testing
