@@ -21,6 +21,16 @@ std::u16string Encoded(const std::string& text) {
   return out;
 }
 
+// The text encoded in two calls, the first of them its first `cut` bytes.
+std::u16string EncodedInTwoCalls(std::string_view text, size_t cut) {
+  Utf16Encoder encoder;
+  std::u16string out;
+  encoder.Encode(text.substr(0, cut), &out);
+  encoder.Encode(text.substr(cut), &out);
+  encoder.Finish(&out);
+  return out;
+}
+
 const struct {
   const char* what;
   std::string in;
@@ -57,12 +67,7 @@ TEST(Utf16Encoder, ASequenceCutBetweenCallsIsCompletedByTheNextCall) {
     whole += c.out;
   }
   for (size_t cut = 0; cut <= text.size(); ++cut) {
-    Utf16Encoder encoder;
-    std::u16string out;
-    encoder.Encode(std::string_view(text).substr(0, cut), &out);
-    encoder.Encode(std::string_view(text).substr(cut), &out);
-    encoder.Finish(&out);
-    EXPECT_EQ(out, whole) << "cut after " << cut << " bytes";
+    EXPECT_EQ(EncodedInTwoCalls(text, cut), whole) << "cut after " << cut << " bytes";
   }
   Utf16Encoder encoder;
   std::u16string out;
@@ -159,11 +164,7 @@ TEST(Utf16Encoder, AtTheEdgesOfEveryRangeEachByteOfAnIllFormedSequenceIsOneQuest
   }
   // All of them in one text, cut once anywhere.
   for (size_t cut = 0; cut <= text.size(); ++cut) {
-    Utf16Encoder encoder;
-    std::u16string out;
-    encoder.Encode(std::string_view(text).substr(0, cut), &out);
-    encoder.Encode(std::string_view(text).substr(cut), &out);
-    encoder.Finish(&out);
+    const std::u16string out = EncodedInTwoCalls(text, cut);
     ASSERT_TRUE(out == whole) << "cut after " << cut << ": " << FirstDifference(out, whole);
   }
 }
