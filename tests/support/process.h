@@ -24,6 +24,14 @@ enum class StdoutTo {
               // (see HasPseudoTerminals)
 };
 
+// A signal sent to the child once this many bytes of its stdout have been
+// read (POSIX). After SIGTSTP the harness waits for the child to stop, reads
+// what it wrote until then, and continues it with SIGCONT.
+struct SignalAt {
+  size_t after_bytes = 0;
+  int signal = 0;
+};
+
 struct ProcessOptions {
   StdoutTo stdout_to = StdoutTo::kPipe;
   std::string stdout_path;   // for StdoutTo::kFile
@@ -35,6 +43,7 @@ struct ProcessOptions {
   bool io_shim = false;              // preload the I/O fault shim (see HasIoShim)
   uint64_t address_space_limit = 0;  // bytes, when not 0 (see HasAddressSpaceLimit)
   EnvChanges env;
+  std::vector<SignalAt> signals;  // in the order given (see HasSignals)
 };
 
 struct ProcessResult {
@@ -45,6 +54,7 @@ struct ProcessResult {
   std::string raw_out;       // stdout as written
   bool line_ends_ok = true;  // every line end was the platform's
   std::string err;
+  std::vector<size_t> stopped_at;  // the size of raw_out at each stop the child made
   // On a Windows console: its modes and code pages before and after the run.
   std::string console_before, console_after;
 };
@@ -75,6 +85,7 @@ int BrokenPipeSignal();       // the signal a write to a broken pipe raises; 0 w
 bool UnderEmulator();         // the tool runs in a user-mode emulator
 bool HasIoShim();             // faults injected into the tool's reads and writes
 bool HasAddressSpaceLimit();  // the tool's memory can be limited
+bool HasSignals();            // ProcessOptions::signals are sent
 const char* PlatformLineEnd();
 
 // The character set of the locale that env selects, as the C library of the

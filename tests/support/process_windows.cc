@@ -484,6 +484,7 @@ std::string AsTerminalShows(const std::string& text) {
 bool HasFifosAndDevices() { return false; }
 int BrokenPipeSignal() { return 0; }
 bool UnderEmulator() { return false; }
+bool HasSignals() { return false; }
 bool HasIoShim() { return false; }
 bool HasAddressSpaceLimit() { return false; }
 const char* PlatformLineEnd() { return "\r\n"; }

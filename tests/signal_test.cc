@@ -1,0 +1,113 @@
+// A coloured run on a terminal that a signal ends or stops leaves the
+// terminal's colour reset, and the signal's default action still happens.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "support/container_writer.h"
+#include "support/process.h"
+#include "support/test_data.h"
+
+namespace pelmar::testing {
+namespace {
+
+constexpr char kReset[] = "\x1b[0m";
+
+// Where a signal lands: at the first bytes, inside the first write, and well
+// into the dump, at odd places of a row.
+const size_t kPoints[] = {1, 5000, 100003, 400009};
+
+class Signals : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HasSignals() || !HasPseudoTerminals()) GTEST_SKIP() << "signals on a pseudo-terminal";
+    // Every byte value in turn: a colour change at nearly every byte.
+    std::string data;
+    while (data.size() < 256 * 1024) data += EveryByteValue();
+    file_ = dir_.Write("c.ctr", BuildContainer({{"name", data}}));
+    full_ = Run({}).raw_out;
+    ASSERT_GT(full_.size(), kPoints[std::size(kPoints) - 1] * 2);
+  }
+
+  ProcessResult Run(const std::vector<SignalAt>& signals, bool colour = true) const {
+    ProcessOptions options;
+    options.stdout_to = StdoutTo::kTerminal;
+    options.env = {{"TERM", "xterm"}, {"LC_ALL", "C"}};
+    if (!colour) options.env.push_back({"NO_COLOR", "1"});
+    options.signals = signals;
+    return RunPelmar({file_}, options);
+  }
+
+  TempDir dir_;
+  std::string file_;
+  std::string full_;  // the uninterrupted coloured run
+};
+
+// out is a prefix of the whole run, then the reset.
+void ExpectCutAndReset(const std::string& out, const std::string& full, const std::string& what) {
+  ASSERT_GE(out.size(), std::string(kReset).size()) << what;
+  const size_t cut = out.size() - std::string(kReset).size();
+  EXPECT_LT(cut, full.size()) << what;
+  EXPECT_EQ(out.compare(cut, std::string::npos, kReset), 0) << what;
+  EXPECT_EQ(out.compare(0, cut, full, 0, cut), 0) << what << ": not the run's first bytes";
+  const std::vector<std::string> sequences = SgrSequences(out);
+  ASSERT_FALSE(sequences.empty()) << what;
+  EXPECT_EQ(sequences.back(), kReset) << what;
+}
+
+TEST_F(Signals, ThatEndTheRunResetTheColourAndEndItAsTheSignalDoes) {
+  for (const int signal_number : {SIGINT, SIGTERM, SIGQUIT, SIGHUP}) {
+    for (const size_t at : kPoints) {
+      const std::string what = "signal " + std::to_string(signal_number) + " after " +
+                               std::to_string(at) + " bytes";
+      const ProcessResult result = Run({{at, signal_number}});
+      EXPECT_FALSE(result.timed_out) << what;
+      EXPECT_EQ(result.signal, signal_number) << what;
+      EXPECT_EQ(result.status, -1) << what;
+      EXPECT_EQ(result.err, "") << what;
+      ExpectCutAndReset(result.raw_out, full_, what);
+    }
+  }
+}
+
+TEST_F(Signals, WithoutColourNothingIsAdded) {
+  const std::string plain = Run({}, false).raw_out;
+  const ProcessResult result = Run({{100003, SIGINT}}, false);
+  EXPECT_EQ(result.signal, SIGINT);
+  EXPECT_LT(result.raw_out.size(), plain.size());
+  EXPECT_EQ(result.raw_out, plain.substr(0, result.raw_out.size()));
+}
+
+// Each stop resets the colour; the run goes on when continued, the next stop
+// is caught again, and so is a signal that ends it after that.
+TEST_F(Signals, AStopResetsTheColourEveryTimeAndTheRunGoesOn) {
+  for (const bool then_interrupted : {false, true}) {
+    std::vector<SignalAt> signals;
+    for (const size_t at : kPoints) signals.push_back({at, SIGTSTP});
+    if (then_interrupted) signals.push_back({full_.size() / 4 * 3, SIGINT});
+    const ProcessResult result = Run(signals);
+    const std::string what = then_interrupted ? "stops, then SIGINT" : "stops";
+    EXPECT_FALSE(result.timed_out) << what;
+    ASSERT_EQ(result.stopped_at.size(), std::size(kPoints)) << what;
+    // Without the resets, the bytes of the whole run, or its first bytes.
+    std::string rest = result.raw_out;
+    const size_t reset_size = std::string(kReset).size();
+    for (size_t k = 0; k < result.stopped_at.size(); ++k) {
+      const size_t stop = result.stopped_at[k] - k * reset_size;  // in rest
+      ExpectCutAndReset(rest.substr(0, stop), full_, what + ", stop " + std::to_string(k));
+      rest.erase(stop - reset_size, reset_size);
+    }
+    if (then_interrupted) {
+      EXPECT_EQ(result.signal, SIGINT) << what;
+      ExpectCutAndReset(rest, full_, what);
+    } else {
+      EXPECT_EQ(result.status, 0) << what;
+      EXPECT_EQ(rest, full_) << what;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pelmar::testing
