@@ -15,8 +15,8 @@ int Finish(Output& out, int status) { return out.Flush() ? status : 1; }
 
 // Writes text, then name by the name rule, and a line end; with colour on,
 // both in the given colour.
-void PutLine(Output& out, const RunOptions& options, std::string_view colour,
-             std::string_view text, std::string_view name = {}) {
+void PutLine(Output& out, const RunOptions& options, std::string_view colour, std::string_view text,
+             std::string_view name = {}) {
   if (options.colour) out.Write(colour);
   out.Write(text);
   WriteName(out, name, options.names);

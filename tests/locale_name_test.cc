@@ -28,12 +28,24 @@ TEST(LocaleNameSaysUtf8, OnlyByItsCodesetPart) {
     const char* name;
     bool utf8;
   } cases[] = {
-      {"C.UTF-8", true},          {"xx_YY.utf8", true},        {"en_US.Utf-8", true},
-      {"de_DE.UTF8@euro", true},  {"xx.uTf8", true},           {"en_US.ISO-8859-1", false},
-      {"en_US", false},           {"UTF-8", false},            {"en_US.UTF-16", false},
-      {"en_US.UTF-8x", false},    {"en_US.UTF_8", false},      {"en_US@utf8", false},
-      {"en_US.", false},          {"", false},                 {"C", false},
-      {"POSIX", false},           {"en_US.eucJP", false},      {"sr_RS.UTF-8@latin", true},
+      {"C.UTF-8", true},
+      {"xx_YY.utf8", true},
+      {"en_US.Utf-8", true},
+      {"de_DE.UTF8@euro", true},
+      {"xx.uTf8", true},
+      {"en_US.ISO-8859-1", false},
+      {"en_US", false},
+      {"UTF-8", false},
+      {"en_US.UTF-16", false},
+      {"en_US.UTF-8x", false},
+      {"en_US.UTF_8", false},
+      {"en_US@utf8", false},
+      {"en_US.", false},
+      {"", false},
+      {"C", false},
+      {"POSIX", false},
+      {"en_US.eucJP", false},
+      {"sr_RS.UTF-8@latin", true},
   };
   for (const auto& c : cases) EXPECT_EQ(LocaleNameSaysUtf8(c.name), c.utf8) << c.name;
 }

@@ -60,8 +60,8 @@ void ExpectCutAndReset(const std::string& out, const std::string& full, const st
 TEST_F(Signals, ThatEndTheRunResetTheColourAndEndItAsTheSignalDoes) {
   for (const int signal_number : {SIGINT, SIGTERM, SIGQUIT, SIGHUP}) {
     for (const size_t at : kPoints) {
-      const std::string what = "signal " + std::to_string(signal_number) + " after " +
-                               std::to_string(at) + " bytes";
+      const std::string what =
+          "signal " + std::to_string(signal_number) + " after " + std::to_string(at) + " bytes";
       const ProcessResult result = Run({{at, signal_number}});
       EXPECT_FALSE(result.timed_out) << what;
       EXPECT_EQ(result.signal, signal_number) << what;

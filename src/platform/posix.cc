@@ -83,7 +83,6 @@ size_t PipeWriteSize() {
   return kSmallWrite;
 }
 
-
 StdoutKind StdoutKindOf(bool terminal) {
   struct stat info {};
   if (::fstat(STDOUT_FILENO, &info) != 0) return StdoutKind::kOther;
@@ -98,8 +97,8 @@ NameRule TerminalNameRule() {
   // The locale is not installed, so the C library knows only its name; a
   // name that says UTF-8 is taken at its word (a container image often sets
   // one and installs no locale). Any other leaves the C locale, 7-bit ASCII.
-  const std::string_view name = SelectedLocaleName(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"),
-                                                   std::getenv("LANG"));
+  const std::string_view name =
+      SelectedLocaleName(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
   return LocaleNameSaysUtf8(name) ? NameRule::kUtf8 : NameRule::kAscii;
 }
 
@@ -173,7 +172,7 @@ class SignalReset final : public TerminalRestorer {
   SignalReset& operator=(const SignalReset&) = delete;
 
  private:
-  struct sigaction saved_[std::size(kResetSignals)] {};
+  struct sigaction saved_[std::size(kResetSignals)]{};
   bool caught_[std::size(kResetSignals)] = {};
 };
 

@@ -82,14 +82,14 @@ void OpenPty(int* master, int* slave) {
 // that may have other threads, the child may only make async-signal-safe
 // calls (no allocation, no environment functions, no PATH search).
 struct ChildPlan {
-  int out_fd = -1;       // the child's stdout, or -1 for none
+  int out_fd = -1;  // the child's stdout, or -1 for none
   int err_fd = -1;
   int in_fd = -1;        // the child's stdin, or -1 for none
   int go_fd = -1;        // when not -1, the child waits until the other end is closed
   int go_other_fd = -1;  // that other end, which the child closes first
   bool new_session = false;
   bool new_group = false;
-  std::string path;      // the program, found on PATH before the fork
+  std::string path;  // the program, found on PATH before the fork
   std::vector<std::string> words;
   std::vector<std::string> env;
   std::vector<char*> argv, envp;
