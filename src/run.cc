@@ -19,7 +19,7 @@ void PutLine(Output& out, const RunOptions& options, std::string_view colour, st
              std::string_view name = {}) {
   if (options.colour) out.Write(colour);
   out.Write(text);
-  WriteName(out, name, options.names);
+  if (!name.empty()) WriteName(out, name, options.names);
   if (options.colour) out.Write(sgr::kReset);
   out.Put('\n');
 }

@@ -15,6 +15,9 @@ namespace {
 
 constexpr char kReset[] = "\x1b[0m";
 
+// The signals of a POSIX system.
+#ifdef SIGTSTP
+
 // Where a signal lands: at the first bytes, inside the first write, and well
 // into the dump, at odd places of a row.
 const size_t kPoints[] = {1, 5000, 100003, 400009};
@@ -105,6 +108,46 @@ TEST_F(Signals, AStopResetsTheColourEveryTimeAndTheRunGoesOn) {
     } else {
       EXPECT_EQ(result.status, 0) << what;
       EXPECT_EQ(rest, full_) << what;
+    }
+  }
+}
+
+#endif  // SIGTSTP
+
+// Ctrl+C and Ctrl+Break on a Windows console: the process ends as the
+// default handler ends it, with the colour reset and the console's mode as
+// it was.
+TEST(ConsoleEvents, EndAColouredRunWithTheColourResetAndTheModeRestored) {
+  if (!HasConsoles()) GTEST_SKIP() << "a Windows console";
+  constexpr int kControlCExit = static_cast<int>(0xC000013Au);  // STATUS_CONTROL_C_EXIT
+  TempDir dir;
+  std::string data;
+  while (data.size() < 1024 * 1024) data += EveryByteValue();
+  const std::string file = dir.Write("c.ctr", BuildContainer({{"name", data}}));
+  for (const bool ctrl_break : {false, true}) {
+    for (const unsigned after_ms : {200u, 1500u}) {
+      const std::string what = std::string(ctrl_break ? "Ctrl+Break" : "Ctrl+C") + " after " +
+                               std::to_string(after_ms) + " ms";
+      ProcessOptions options;
+      options.stdout_to = StdoutTo::kTerminal;
+      options.env = {{"TERM", "xterm"}};
+      options.console_event = ConsoleEvent{ctrl_break, after_ms};
+      const ProcessResult result = RunPelmar({file}, options);
+      if (!result.console_event_error.empty()) {
+        GTEST_SKIP() << what << ": the console launcher says " << result.console_event_error;
+      }
+      if (UnderWine() && result.status == 0) {
+        GTEST_SKIP() << what << ": wine gave the event to the launcher but not to the program";
+      }
+      EXPECT_FALSE(result.timed_out) << what;
+      EXPECT_EQ(result.status, kControlCExit) << what;
+      EXPECT_EQ(result.err, "") << what;
+      EXPECT_EQ(result.out.find("\n\n"), std::string::npos) << what << ": the run was not cut";
+      const std::vector<std::string> sequences = SgrSequences(result.out);
+      ASSERT_FALSE(sequences.empty()) << what;
+      EXPECT_TRUE(sequences.back() == kReset || sequences.back() == "\x1b[m")
+          << what << ": " << sequences.back();
+      EXPECT_EQ(result.console_after, result.console_before) << what;
     }
   }
 }

@@ -143,7 +143,7 @@ extern "C" void OnSignal(int signal_number) {
   sigemptyset(&action.sa_mask);
   ::sigaction(signal_number, &action, nullptr);
   // Blocked while its handler runs, the signal is delivered as it is unblocked.
-  ::raise(signal_number);
+  (void)::raise(signal_number);
   sigset_t just_this;
   sigemptyset(&just_this);
   sigaddset(&just_this, signal_number);

@@ -32,6 +32,13 @@ struct SignalAt {
   int signal = 0;
 };
 
+// A console control event for every process on a Windows console (see
+// StdoutTo::kTerminal), generated this long after the program has started.
+struct ConsoleEvent {
+  bool ctrl_break = false;  // Ctrl+Break, or else Ctrl+C
+  unsigned after_ms = 0;
+};
+
 struct ProcessOptions {
   StdoutTo stdout_to = StdoutTo::kPipe;
   std::string stdout_path;   // for StdoutTo::kFile
@@ -43,7 +50,8 @@ struct ProcessOptions {
   bool io_shim = false;              // preload the I/O fault shim (see HasIoShim)
   uint64_t address_space_limit = 0;  // bytes, when not 0 (see HasAddressSpaceLimit)
   EnvChanges env;
-  std::vector<SignalAt> signals;  // in the order given (see HasSignals)
+  std::vector<SignalAt> signals;              // in the order given (see HasSignals)
+  std::optional<ConsoleEvent> console_event;  // on a Windows console (see HasConsoles)
 };
 
 struct ProcessResult {
@@ -54,7 +62,8 @@ struct ProcessResult {
   std::string raw_out;       // stdout as written
   bool line_ends_ok = true;  // every line end was the platform's
   std::string err;
-  std::vector<size_t> stopped_at;  // the size of raw_out at each stop the child made
+  std::vector<size_t> stopped_at;   // the size of raw_out at each stop the child made
+  std::string console_event_error;  // why the console event could not be generated
   // On a Windows console: its modes and code pages before and after the run.
   std::string console_before, console_after;
 };
@@ -83,6 +92,7 @@ bool HasConsoles();           // a Windows console, whose code page can be set
 bool HasFifosAndDevices();    // mkfifo, /dev/full, /dev/stdin
 int BrokenPipeSignal();       // the signal a write to a broken pipe raises; 0 where none
 bool UnderEmulator();         // the tool runs in a user-mode emulator
+bool UnderWine();             // the Windows programs run under wine
 bool HasIoShim();             // faults injected into the tool's reads and writes
 bool HasAddressSpaceLimit();  // the tool's memory can be limited
 bool HasSignals();            // ProcessOptions::signals are sent

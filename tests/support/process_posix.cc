@@ -135,7 +135,9 @@ constexpr int kDefaultSignals[] = {SIGPIPE, SIGINT, SIGTERM, SIGQUIT, SIGHUP, SI
 std::vector<std::string> ChildEnvironment(const EnvChanges& changes) {
   std::vector<std::string> env;
   for (char** entry = environ; *entry != nullptr; ++entry) env.emplace_back(*entry);
-  for (const auto& [name, value] : changes) {
+  for (const auto& change : changes) {
+    const std::string& name = change.first;
+    const std::optional<std::string>& value = change.second;
     std::erase_if(env, [&name](const std::string& line) {
       return line.size() > name.size() && line.compare(0, name.size(), name) == 0 &&
              line[name.size()] == '=';
@@ -357,6 +359,7 @@ bool HasFifosAndDevices() { return true; }
 int BrokenPipeSignal() { return SIGPIPE; }
 bool UnderEmulator() { return !EmulatorCommand().empty(); }
 bool HasSignals() { return true; }
+bool UnderWine() { return false; }
 bool HasIoShim() { return std::string(PELMAR_IO_SHIM).size() > 0; }
 
 // An emulator reserves the guest's whole address space, and a sanitizer

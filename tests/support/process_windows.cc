@@ -325,6 +325,10 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
     if (options.console_code_page != 0) {
       command += L" --code-page " + std::to_wstring(options.console_code_page);
     }
+    if (options.console_event) {
+      command += options.console_event->ctrl_break ? L" --ctrl-event break " : L" --ctrl-event c ";
+      command += std::to_wstring(options.console_event->after_ms);
+    }
     command += L" ";
   }
   command += Quote(Wide(program));
@@ -451,6 +455,12 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   if (on_console && code == kLauncherFailed) result.err += "console launcher: " + launcher_out;
   ::CloseHandle(process.hThread);
   ::CloseHandle(process.hProcess);
+  if (on_console && launcher_out.find(kNoControlEvent) != std::string::npos) {
+    const size_t at = launcher_out.find(kNoControlEvent);
+    const size_t end = launcher_out.find('\n', at);
+    result.console_event_error = launcher_out.substr(at, end - at);
+    launcher_out.erase(at, end == std::string::npos ? end : end + 1 - at);
+  }
   if (on_console) {
     const size_t line_end = launcher_out.find('\n');
     result.console_before = launcher_out.substr(0, line_end);
@@ -466,9 +476,13 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
 bool HasPseudoTerminals() { return true; }
 bool HasConsoles() { return true; }
 
-std::string AsTerminalShows(const std::string& text) {
+bool UnderWine() {
   const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-  if (ntdll == nullptr || ::GetProcAddress(ntdll, "wine_get_version") == nullptr) return text;
+  return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+std::string AsTerminalShows(const std::string& text) {
+  if (!UnderWine()) return text;
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
