@@ -2,6 +2,7 @@
 // terminal's colour reset, and the signal's default action still happens.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <string>
 #include <vector>
@@ -83,9 +84,47 @@ TEST_F(Signals, WithoutColourNothingIsAdded) {
   EXPECT_EQ(result.raw_out, plain.substr(0, result.raw_out.size()));
 }
 
-// Each stop resets the colour; the run goes on when continued, the next stop
-// is caught again, and so is a signal that ends it after that.
+// What a terminal shows of out: the characters, and for each the SGR
+// sequence in effect, by number. The tool's sequences each set the whole
+// look. A sequence cut short by the ESC of the next is dropped, as a
+// terminal drops it.
+struct Shown {
+  std::string text;
+  std::string looks;
+  bool operator==(const Shown&) const = default;
+};
+
+Shown Render(const std::string& out) {
+  Shown shown;
+  std::vector<std::string> known = {kReset};
+  char look = 0;
+  for (size_t i = 0; i < out.size();) {
+    if (out[i] != '\x1b') {
+      shown.text += out[i++];
+      shown.looks += look;
+      continue;
+    }
+    const size_t end = out.find_first_not_of("[0123456789;", i + 1);
+    if (end == std::string::npos) break;
+    if (out[end] == '\x1b') {
+      i = end;
+      continue;
+    }
+    const std::string sequence = out.substr(i, end + 1 - i);
+    const auto at = std::find(known.begin(), known.end(), sequence);
+    look = static_cast<char>(at - known.begin());
+    if (at == known.end()) known.push_back(sequence);
+    i = end + 1;
+  }
+  return shown;
+}
+
+// Each stop resets the colour; when continued, the run sets the colour in
+// effect again and goes on where it was, so that the terminal shows what the
+// uninterrupted run shows. The next stop is caught again, and so is a
+// signal that ends the run after that.
 TEST_F(Signals, AStopResetsTheColourEveryTimeAndTheRunGoesOn) {
+  const Shown whole = Render(full_);
   for (const bool then_interrupted : {false, true}) {
     std::vector<SignalAt> signals;
     for (const size_t at : kPoints) signals.push_back({at, SIGTSTP});
@@ -94,21 +133,33 @@ TEST_F(Signals, AStopResetsTheColourEveryTimeAndTheRunGoesOn) {
     const std::string what = then_interrupted ? "stops, then SIGINT" : "stops";
     EXPECT_FALSE(result.timed_out) << what;
     ASSERT_EQ(result.stopped_at.size(), std::size(kPoints)) << what;
-    // Without the resets, the bytes of the whole run, or its first bytes.
-    std::string rest = result.raw_out;
-    const size_t reset_size = std::string(kReset).size();
     for (size_t k = 0; k < result.stopped_at.size(); ++k) {
-      const size_t stop = result.stopped_at[k] - k * reset_size;  // in rest
-      ExpectCutAndReset(rest.substr(0, stop), full_, what + ", stop " + std::to_string(k));
-      rest.erase(stop - reset_size, reset_size);
+      const std::vector<std::string> sequences =
+          SgrSequences(result.raw_out.substr(0, result.stopped_at[k]));
+      ASSERT_FALSE(sequences.empty()) << what << ", stop " << k;
+      EXPECT_EQ(sequences.back(), kReset) << what << ", stop " << k;
+      EXPECT_EQ(result.raw_out.compare(result.stopped_at[k] - std::string(kReset).size(),
+                                       std::string(kReset).size(), kReset),
+                0)
+          << what << ", stop " << k << ": the reset is not the last thing written";
     }
+    const Shown shown = Render(result.raw_out);
     if (then_interrupted) {
       EXPECT_EQ(result.signal, SIGINT) << what;
-      ExpectCutAndReset(rest, full_, what);
+      EXPECT_EQ(SgrSequences(result.raw_out).back(), kReset) << what;
+      ASSERT_LT(shown.text.size(), whole.text.size()) << what;
     } else {
       EXPECT_EQ(result.status, 0) << what;
-      EXPECT_EQ(rest, full_) << what;
+      EXPECT_EQ(shown.text.size(), whole.text.size()) << what;
     }
+    const Shown expected{whole.text.substr(0, shown.text.size()),
+                         whole.looks.substr(0, shown.looks.size())};
+    size_t differs = 0;
+    while (differs < shown.text.size() && shown.text[differs] == expected.text[differs] &&
+           shown.looks[differs] == expected.looks[differs]) {
+      ++differs;
+    }
+    EXPECT_EQ(differs, shown.text.size()) << what << ": the terminal shows otherwise from there";
   }
 }
 

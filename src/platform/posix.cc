@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <limits>
+#include <string>
 #include <string_view>
 
 #include "colour.h"
@@ -106,6 +107,10 @@ NameRule TerminalNameRule() {
 // kill; each of them, while colour is on, first resets the colour.
 constexpr int kResetSignals[] = {SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGTSTP};
 
+// How many times the process has been stopped and continued by a stop it
+// caught; only OnSignal changes it.
+volatile sig_atomic_t g_stops = 0;
+
 // Only async-signal-safe calls from here to the end of OnSignal.
 void WriteReset() {
   const std::string_view reset = sgr::kReset;
@@ -149,6 +154,7 @@ extern "C" void OnSignal(int signal_number) {
   sigaddset(&just_this, signal_number);
   ::sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
   Catch(signal_number);
+  if (signal_number == SIGTSTP) g_stops = g_stops + 1;
   errno = saved_errno;
 }
 
@@ -176,6 +182,91 @@ class SignalReset final : public TerminalRestorer {
   bool caught_[std::size(kResetSignals)] = {};
 };
 
+// The length of text's first bytes that end with no escape sequence open:
+// all of it, or up to the ESC of a sequence that it cuts short. Every
+// sequence the tool writes is an SGR, ESC '[' parameters and a final byte.
+size_t CompleteLength(std::string_view text) {
+  const size_t esc = text.rfind('\x1b');
+  if (esc == std::string_view::npos) return text.size();
+  const size_t final_byte = text.find_first_not_of("[0123456789;", esc + 1);
+  return final_byte == std::string_view::npos ? esc : text.size();
+}
+
+// The last whole SGR sequence in text, or "".
+std::string_view LastSgr(std::string_view text) {
+  for (size_t end = text.size(); end > 0;) {
+    const size_t esc = text.rfind('\x1b', end - 1);
+    if (esc == std::string_view::npos) break;
+    const size_t final_byte = text.find_first_not_of("[0123456789;", esc + 1);
+    if (final_byte < end && text[final_byte] == 'm') {
+      return text.substr(esc, final_byte + 1 - esc);
+    }
+    end = esc;
+  }
+  return {};
+}
+
+// Standard output on a terminal while colour is on. A stop resets the
+// terminal's colour (OnSignal); once the process is continued, the colour
+// in effect is set again before anything else. No write ends inside an
+// escape sequence, since the reset after it would cut the sequence short:
+// an open sequence at the end waits for the next Write, and after a stop
+// that cut one, writing goes on from its ESC.
+class ColourTerminalSink final : public ByteSink {
+ public:
+  ~ColourTerminalSink() override {
+    if (!text_.empty()) Send(text_.size());  // a sequence the run left open
+  }
+  bool Write(const char* data, size_t n) override {
+    text_.append(data, n);
+    return Send(CompleteLength(text_));
+  }
+
+ private:
+  // Writes text_'s first n bytes and drops them from text_.
+  bool Send(size_t n) {
+    size_t done = 0;
+    size_t restart = 0;  // where to go on from after a stop
+    while (done < n || stops_seen_ != g_stops) {
+      if (stops_seen_ != g_stops) {
+        stops_seen_ = g_stops;
+        done = restart;
+        if (!WriteAll(colour_)) return Failed();
+        continue;
+      }
+      const ssize_t written = ::write(STDOUT_FILENO, text_.data() + done, n - done);
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) return Failed();
+      const std::string_view sent(text_.data(), done + static_cast<size_t>(written));
+      const std::string_view colour = LastSgr(sent);
+      if (!colour.empty()) colour_ = colour;
+      restart = CompleteLength(sent);
+      done = sent.size();
+    }
+    text_.erase(0, n);
+    return true;
+  }
+
+  bool Failed() {
+    text_.clear();  // nothing more is written
+    return false;
+  }
+
+  static bool WriteAll(std::string_view text) {
+    while (!text.empty()) {
+      const ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) return false;
+      text.remove_prefix(static_cast<size_t>(written));
+    }
+    return true;
+  }
+
+  std::string text_;    // bytes not yet written, or written before a stop cut them
+  std::string colour_;  // the last SGR sequence written
+  sig_atomic_t stops_seen_ = g_stops;
+};
+
 }  // namespace
 
 std::vector<std::string> Arguments(int argc, char** argv) {
@@ -197,12 +288,16 @@ StdoutSetup OpenStdout() {
   StdoutSetup setup;
   setup.terminal = ::isatty(STDOUT_FILENO) == 1;
   const StdoutKind kind = StdoutKindOf(setup.terminal);
-  setup.sink = std::make_unique<StdoutSink>();
   setup.write_size = kind == StdoutKind::kPipe ? PipeWriteSize() : WriteSizeFor(kind);
   setup.names = setup.terminal ? TerminalNameRule() : NameRule::kExact;
   setup.colour = ColourWanted(setup.terminal, std::getenv("NO_COLOR"),
                               std::getenv("CLICOLOR_FORCE"), std::getenv("TERM"));
-  if (setup.colour && setup.terminal) setup.restorer = std::make_unique<SignalReset>();
+  if (setup.colour && setup.terminal) {
+    setup.sink = std::make_unique<ColourTerminalSink>();
+    setup.restorer = std::make_unique<SignalReset>();
+  } else {
+    setup.sink = std::make_unique<StdoutSink>();
+  }
   return setup;
 }
 
