@@ -188,7 +188,9 @@ TEST(ConsoleEvents, EndAColouredRunWithTheColourResetAndTheModeRestored) {
         GTEST_SKIP() << what << ": the console launcher says " << result.console_event_error;
       }
       if (UnderWine() && result.status == 0) {
-        GTEST_SKIP() << what << ": wine gave the event to the launcher but not to the program";
+        // Seen with wine 8: the program ends part way with status 0 and
+        // without the reset, as if its handler never ran.
+        GTEST_SKIP() << what << ": under wine the event ends the program without its handler";
       }
       EXPECT_FALSE(result.timed_out) << what;
       EXPECT_EQ(result.status, kControlCExit) << what;
