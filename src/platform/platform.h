@@ -40,7 +40,8 @@ class TerminalRestorer {
 // Standard output, unbuffered, and how the tool writes it. Text ends its
 // lines with the platform's line end (CR LF on Windows). A Windows console is
 // written in UTF-16, turned from the UTF-8 text; everything else gets the
-// bytes.
+// bytes. With colour on a POSIX terminal, the sink sets the colour again when
+// the process is continued after a stop.
 struct StdoutSetup {
   std::unique_ptr<ByteSink> sink;
   size_t write_size = 0;  // the bytes to hand the sink a write, which the one Output buffers
