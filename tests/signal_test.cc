@@ -70,7 +70,10 @@ TEST_F(Signals, ThatEndTheRunResetTheColourAndEndItAsTheSignalDoes) {
       EXPECT_FALSE(result.timed_out) << what;
       EXPECT_EQ(result.signal, signal_number) << what;
       EXPECT_EQ(result.status, -1) << what;
-      EXPECT_EQ(result.err, "") << what;
+      // qemu-user names a signal whose default action dumps core.
+      EXPECT_TRUE(result.err.empty() ||
+                  (UnderEmulator() && result.err.starts_with("qemu: uncaught target signal")))
+          << what << ": " << result.err;
       ExpectCutAndReset(result.raw_out, full_, what);
     }
   }
