@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <iterator>
 #include <limits>
-#include <string>
 #include <string_view>
 
 #include "colour.h"
@@ -18,6 +17,7 @@
 #include "locale_name.h"
 #include "platform/platform.h"
 #include "platform/stdout_kind.h"
+#include "resuming_sink.h"
 #include "text_style.h"
 
 namespace pelmar::platform {
@@ -51,14 +51,16 @@ class PosixFile final : public RawFile {
   int fd_;
 };
 
+WriteResult WriteStdout(const char* data, size_t n) {
+  const ssize_t written = ::write(STDOUT_FILENO, data, n);
+  if (written > 0) return {WriteStatus::kWritten, static_cast<size_t>(written)};
+  if (written < 0 && errno == EINTR) return {WriteStatus::kInterrupted, 0};
+  return {};
+}
+
 class StdoutSink final : public StreamSink {
  protected:
-  WriteResult WriteSome(const char* data, size_t n) override {
-    const ssize_t written = ::write(STDOUT_FILENO, data, n);
-    if (written > 0) return {WriteStatus::kWritten, static_cast<size_t>(written)};
-    if (written < 0 && errno == EINTR) return {WriteStatus::kInterrupted, 0};
-    return {};
-  }
+  WriteResult WriteSome(const char* data, size_t n) override { return WriteStdout(data, n); }
 };
 
 // The write size into a pipe on standard output. Into the default pipe of
@@ -182,89 +184,15 @@ class SignalReset final : public TerminalRestorer {
   bool caught_[std::size(kResetSignals)] = {};
 };
 
-// The length of text's first bytes that end with no escape sequence open:
-// all of it, or up to the ESC of a sequence that it cuts short. Every
-// sequence the tool writes is an SGR, ESC '[' parameters and a final byte.
-size_t CompleteLength(std::string_view text) {
-  const size_t esc = text.rfind('\x1b');
-  if (esc == std::string_view::npos) return text.size();
-  const size_t final_byte = text.find_first_not_of("[0123456789;", esc + 1);
-  return final_byte == std::string_view::npos ? esc : text.size();
-}
-
-// The last whole SGR sequence in text, or "".
-std::string_view LastSgr(std::string_view text) {
-  for (size_t end = text.size(); end > 0;) {
-    const size_t esc = text.rfind('\x1b', end - 1);
-    if (esc == std::string_view::npos) break;
-    const size_t final_byte = text.find_first_not_of("[0123456789;", esc + 1);
-    if (final_byte < end && text[final_byte] == 'm') {
-      return text.substr(esc, final_byte + 1 - esc);
-    }
-    end = esc;
-  }
-  return {};
-}
-
-// Standard output on a terminal while colour is on. A stop resets the
-// terminal's colour (OnSignal); once the process is continued, the colour
-// in effect is set again before anything else. No write ends inside an
-// escape sequence, since the reset after it would cut the sequence short:
-// an open sequence at the end waits for the next Write, and after a stop
-// that cut one, writing goes on from its ESC.
-class ColourTerminalSink final : public ByteSink {
+// Standard output on a terminal while colour is on; OnSignal counts the
+// stops.
+class ColourTerminalSink final : public ResumingSink {
  public:
-  ~ColourTerminalSink() override {
-    if (!text_.empty()) Send(text_.size());  // a sequence the run left open
-  }
-  bool Write(const char* data, size_t n) override {
-    text_.append(data, n);
-    return Send(CompleteLength(text_));
-  }
+  ~ColourTerminalSink() override { Finish(); }
 
- private:
-  // Writes text_'s first n bytes and drops them from text_.
-  bool Send(size_t n) {
-    size_t done = 0;
-    size_t restart = 0;  // where to go on from after a stop
-    while (done < n || stops_seen_ != g_stops) {
-      if (stops_seen_ != g_stops) {
-        stops_seen_ = g_stops;
-        done = restart;
-        if (!WriteAll(colour_)) return Failed();
-        continue;
-      }
-      const ssize_t written = ::write(STDOUT_FILENO, text_.data() + done, n - done);
-      if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) return Failed();
-      const std::string_view sent(text_.data(), done + static_cast<size_t>(written));
-      const std::string_view colour = LastSgr(sent);
-      if (!colour.empty()) colour_ = colour;
-      restart = CompleteLength(sent);
-      done = sent.size();
-    }
-    text_.erase(0, n);
-    return true;
-  }
-
-  bool Failed() {
-    text_.clear();  // nothing more is written
-    return false;
-  }
-
-  static bool WriteAll(std::string_view text) {
-    while (!text.empty()) {
-      const ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
-      if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) return false;
-      text.remove_prefix(static_cast<size_t>(written));
-    }
-    return true;
-  }
-
-  std::string text_;    // bytes not yet written, or written before a stop cut them
-  std::string colour_;  // the last SGR sequence written
-  sig_atomic_t stops_seen_ = g_stops;
+ protected:
+  WriteResult WriteSome(const char* data, size_t n) override { return WriteStdout(data, n); }
+  unsigned long Stops() const override { return static_cast<unsigned long>(g_stops); }
 };
 
 }  // namespace
