@@ -143,8 +143,9 @@ TEST(ConsoleEvents, EndAColouredRunWithTheColourResetAndTheModeRestored) {
   std::string data;
   while (data.size() < 1024 * 1024) data += EveryByteValue();
   const std::string file = dir.Write("c.ctr", BuildContainer({{"name", data}}));
+  std::string skipped;
   for (const bool ctrl_break : {false, true}) {
-    for (const unsigned after_ms : {200u, 1500u}) {
+    for (const unsigned after_ms : {100u, 400u}) {
       const std::string what = std::string(ctrl_break ? "Ctrl+Break" : "Ctrl+C") + " after " +
                                std::to_string(after_ms) + " ms";
       ProcessOptions options;
@@ -153,24 +154,22 @@ TEST(ConsoleEvents, EndAColouredRunWithTheColourResetAndTheModeRestored) {
       options.console_event = ConsoleEvent{ctrl_break, after_ms};
       const ProcessResult result = RunPelmar({file}, options);
       if (!result.console_event_error.empty()) {
-        GTEST_SKIP() << what << ": the console launcher says " << result.console_event_error;
-      }
-      if (UnderWine() && result.status == 0) {
-        // Seen with wine 8: the program ends part way with status 0 and
-        // without the reset, as if its handler never ran.
-        GTEST_SKIP() << what << ": under wine the event ends the program without its handler";
+        skipped += what + ": the console launcher says " + result.console_event_error + "; ";
+        continue;
       }
       EXPECT_FALSE(result.timed_out) << what;
-      EXPECT_EQ(result.status, kControlCExit) << what;
+      // The default handler ends the process: wine 8's with status 0.
+      EXPECT_EQ(result.status, UnderWine() ? 0 : kControlCExit) << what;
       EXPECT_EQ(result.err, "") << what;
       EXPECT_EQ(result.out.find("\n\n"), std::string::npos) << what << ": the run was not cut";
-      const std::vector<std::string> sequences = SgrSequences(result.out);
-      ASSERT_FALSE(sequences.empty()) << what;
-      EXPECT_TRUE(sequences.back() == kReset || sequences.back() == "\x1b[m")
-          << what << ": " << sequences.back();
+      // The console draws by its cells: a reset shows in the attributes of
+      // what comes after it, the launcher's end mark.
+      EXPECT_TRUE(result.console_end_look == kReset || result.console_end_look == "\x1b[m")
+          << what << ": " << result.console_end_look;
       EXPECT_EQ(result.console_after, result.console_before) << what;
     }
   }
+  if (!skipped.empty()) GTEST_SKIP() << skipped;
 }
 
 }  // namespace

@@ -64,6 +64,9 @@ struct ProcessResult {
   std::string err;
   std::vector<size_t> stopped_at;   // the size of raw_out at each stop the child made
   std::string console_event_error;  // why the console event could not be generated
+  // On a Windows console: the last SGR sequence the console drew before the
+  // launcher's end mark, which it draws in the attributes the program left.
+  std::string console_end_look;
   // On a Windows console: its modes and code pages before and after the run.
   std::string console_before, console_after;
 };

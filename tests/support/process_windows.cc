@@ -264,6 +264,20 @@ std::string FromConsole(const std::string& raw) {
   return text;
 }
 
+// The last SGR sequence in text before end, or "": the console draws the
+// launcher's end mark with the attributes that the command left.
+std::string LastSgrBefore(const std::string& text, size_t end) {
+  if (end == std::string::npos) return {};
+  for (size_t esc = text.rfind('\x1b', end); esc != std::string::npos && esc > 0;
+       esc = text.rfind('\x1b', esc - 1)) {
+    const size_t final_byte = text.find_first_not_of("[0123456789;", esc + 1);
+    if (final_byte < end && text[final_byte] == 'm' && text[esc + 1] == '[') {
+      return text.substr(esc, final_byte + 1 - esc);
+    }
+  }
+  return {};
+}
+
 // CreateProcessW with inherited handles, tried again while it fails with a
 // passing error (see IsLastingStartError).
 // On failure *error is the last error and *attempts the number of tries.
@@ -440,7 +454,9 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
     if (!result.timed_out && !console_reader->WaitForMark(kMarkTimeoutMs)) result.timed_out = true;
     ::ClosePseudoConsole(console);
     keys.reset();
-    result.raw_out = FromConsole(console_reader->Finish(kMarkTimeoutMs));
+    const std::string screen = console_reader->Finish(kMarkTimeoutMs);
+    result.raw_out = FromConsole(screen);
+    result.console_end_look = LastSgrBefore(screen, screen.find(kConsoleEndMark));
   }
   if (job != nullptr) ::CloseHandle(job);
   out_reader.join();
