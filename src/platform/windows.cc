@@ -106,6 +106,10 @@ class HandleSink final : public StreamSink {
   HANDLE handle_;
 };
 
+// Held for each console write call; the control handler takes it and keeps
+// it, so that nothing the run writes can follow the reset.
+SRWLOCK g_console_lock = SRWLOCK_INIT;
+
 // A console, written in UTF-16 so that what it shows does not depend on its
 // code page. A UTF-8 sequence cut at the end of one write is completed by the
 // next.
@@ -135,8 +139,10 @@ class ConsoleSink final : public ByteSink, private ConsoleCall {
   size_t WriteUnits(const char16_t* units, size_t n) override {
     std::copy_n(units, n, call_);
     DWORD written = 0;
-    if (!::WriteConsoleW(console_, call_, static_cast<DWORD>(n), &written, nullptr)) return 0;
-    return written;
+    ::AcquireSRWLockExclusive(&g_console_lock);
+    const BOOL ok = ::WriteConsoleW(console_, call_, static_cast<DWORD>(n), &written, nullptr);
+    ::ReleaseSRWLockExclusive(&g_console_lock);
+    return ok ? written : 0;
   }
 
   HANDLE console_;
@@ -186,9 +192,12 @@ HANDLE g_console = nullptr;
 DWORD g_saved_mode = 0;
 
 // Resets the colour and restores the console's mode, then hands the event
-// on to the default handler, which ends the process.
+// on to the default handler, which ends the process. It runs on a thread of
+// its own while the run may be writing: it waits for a write call that has
+// begun and keeps the run from making another.
 BOOL WINAPI OnControl(DWORD event) {
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
+    ::AcquireSRWLockExclusive(&g_console_lock);  // never released: the process ends
     static constexpr wchar_t kReset[] = L"\x1b[0m";
     static_assert(std::size(kReset) - 1 == sgr::kReset.size());
     DWORD written = 0;
