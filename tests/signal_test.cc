@@ -133,42 +133,51 @@ TEST_F(Signals, AStopResetsTheColourEveryTimeAndTheRunGoesOn) {
 
 #endif  // SIGTSTP
 
-// Ctrl+C and Ctrl+Break on a Windows console: the process ends as the
+// Ctrl+C or Ctrl+Break on a Windows console: the process ends as the
 // default handler ends it, with the colour reset and the console's mode as
-// it was.
-TEST(ConsoleEvents, EndAColouredRunWithTheColourResetAndTheModeRestored) {
-  if (!HasConsoles()) GTEST_SKIP() << "a Windows console";
+// it was. Returns why the event could not be generated, or nothing.
+std::string CheckConsoleEvent(bool ctrl_break) {
   constexpr int kControlCExit = static_cast<int>(0xC000013Au);  // STATUS_CONTROL_C_EXIT
   TempDir dir;
   std::string data;
   while (data.size() < 1024 * 1024) data += EveryByteValue();
   const std::string file = dir.Write("c.ctr", BuildContainer({{"name", data}}));
   std::string skipped;
-  for (const bool ctrl_break : {false, true}) {
-    for (const unsigned after_ms : {100u, 400u}) {
-      const std::string what = std::string(ctrl_break ? "Ctrl+Break" : "Ctrl+C") + " after " +
-                               std::to_string(after_ms) + " ms";
-      ProcessOptions options;
-      options.stdout_to = StdoutTo::kTerminal;
-      options.env = {{"TERM", "xterm"}};
-      options.console_event = ConsoleEvent{ctrl_break, after_ms};
-      const ProcessResult result = RunPelmar({file}, options);
-      if (!result.console_event_error.empty()) {
-        skipped += what + ": the console launcher says " + result.console_event_error + "; ";
-        continue;
-      }
-      EXPECT_FALSE(result.timed_out) << what;
-      // The default handler ends the process: wine 8's with status 0.
-      EXPECT_EQ(result.status, UnderWine() ? 0 : kControlCExit) << what;
-      EXPECT_EQ(result.err, "") << what;
-      EXPECT_EQ(result.out.find("\n\n"), std::string::npos) << what << ": the run was not cut";
-      // The console draws by its cells: a reset shows in the attributes of
-      // what comes after it, the launcher's end mark.
-      EXPECT_TRUE(result.console_end_look == kReset || result.console_end_look == "\x1b[m")
-          << what << ": " << result.console_end_look;
-      EXPECT_EQ(result.console_after, result.console_before) << what;
+  for (const unsigned after_ms : {100u, 400u}) {
+    const std::string what = std::string(ctrl_break ? "Ctrl+Break" : "Ctrl+C") + " after " +
+                             std::to_string(after_ms) + " ms";
+    ProcessOptions options;
+    options.stdout_to = StdoutTo::kTerminal;
+    options.env = {{"TERM", "xterm"}};
+    options.console_event = ConsoleEvent{ctrl_break, after_ms};
+    const ProcessResult result = RunPelmar({file}, options);
+    if (!result.console_event_error.empty()) {
+      skipped += what + ": the console launcher says " + result.console_event_error + "; ";
+      continue;
     }
+    EXPECT_FALSE(result.timed_out) << what;
+    // The default handler ends the process: wine 8's with status 0.
+    EXPECT_EQ(result.status, UnderWine() ? 0 : kControlCExit) << what;
+    EXPECT_EQ(result.err, "") << what;
+    EXPECT_EQ(result.out.find("\n\n"), std::string::npos) << what << ": the run was not cut";
+    // The console draws by its cells: a reset shows in the attributes of
+    // what comes after it, the launcher's end mark.
+    EXPECT_TRUE(result.console_end_look == kReset || result.console_end_look == "\x1b[m")
+        << what << ": " << result.console_end_look;
+    EXPECT_EQ(result.console_after, result.console_before) << what;
   }
+  return skipped;
+}
+
+TEST(ConsoleEvents, CtrlCEndsAColouredRunWithTheColourResetAndTheModeRestored) {
+  if (!HasConsoles()) GTEST_SKIP() << "a Windows console";
+  const std::string skipped = CheckConsoleEvent(false);
+  if (!skipped.empty()) GTEST_SKIP() << skipped;
+}
+
+TEST(ConsoleEvents, CtrlBreakEndsAColouredRunWithTheColourResetAndTheModeRestored) {
+  if (!HasConsoles()) GTEST_SKIP() << "a Windows console";
+  const std::string skipped = CheckConsoleEvent(true);
   if (!skipped.empty()) GTEST_SKIP() << skipped;
 }
 
