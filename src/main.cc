@@ -5,6 +5,7 @@
 
 #include "colour.h"
 #include "output.h"
+#include "platform/cpu.h"
 #include "platform/platform.h"
 #include "run.h"
 
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
   // Out of memory is the only exception the run can meet; it is a failure
   // like any other, and standard error stays quiet.
   try {
+    pelmar::ChooseRowWriter(pelmar::platform::HostCpu());
     pelmar::platform::FileOpener opener;
     const pelmar::StdoutKind kind = pelmar::platform::StdoutKindOf();
     const pelmar::platform::StdoutStream stdout_stream = pelmar::platform::OpenStdout(kind);
