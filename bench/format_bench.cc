@@ -9,8 +9,8 @@
 #include "dump/hex_dump.h"
 #include "dump/row_layout.h"
 #include "dump/row_writers.h"
-#include "platform/cpu.h"
 #include "output.h"
+#include "platform/cpu.h"
 
 namespace {
 

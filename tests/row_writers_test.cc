@@ -1,7 +1,8 @@
 // Every full-row writer the build has and this processor runs, against an
 // independent reference and against the portable writer. Run a second time on
 // an emulated processor with every feature, with PELMAR_EXPECT_EVERY_ROW_WRITER
-// set, the run-time-chosen writers must all be there.
+// set, the run-time-chosen writers must all be there; with
+// PELMAR_EXPECT_ROW_WRITER=NAME, NAME must be the one chosen.
 #include "dump/row_writers.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,9 @@ TEST(RowWriterChoice, TakesTheFastestThisProcessorRuns) {
   }
   if (std::getenv("PELMAR_EXPECT_EVERY_ROW_WRITER") != nullptr) {
     EXPECT_EQ(Names(supported), Names(built));
+  }
+  if (const char* expected = std::getenv("PELMAR_EXPECT_ROW_WRITER")) {
+    EXPECT_STREQ(ChooseRowWriter(platform::HostCpu()).name, expected);
   }
 }
 
@@ -104,14 +108,13 @@ std::string EveryValueInEveryColumn() {
 }
 
 TEST(RowWriters, EachAgreesWithTheReferenceAndThePortableWriter) {
-  const std::vector<std::string> blocks = {EveryValueInEveryColumn(),
-                                           RandomBytes(kRowBytes * 4096, 11),
-                                           std::string(kRowBytes * 3, '\0'),
-                                           std::string(kRowBytes * 3, '\xFF')};
+  const std::vector<std::string> blocks = {
+      EveryValueInEveryColumn(), RandomBytes(kRowBytes * 4096, 11),
+      std::string(kRowBytes * 3, '\0'), std::string(kRowBytes * 3, '\xFF')};
   // Labels whose digits run through 0-F, start at the top of the range, or
   // are not a multiple of the row size.
   const uint32_t dataptrs[] = {0x89ABCDEFu, 0u, 0xFFFFFFFFu, 0x01234567u};
-  const uint32_t starts[] = {0u, 0x12345670u, 0xFEDCBA90u, 0x7FFFFFF0u, 0x0000ABCDu};
+  const uint32_t starts[] = {0u, 0x12345670u, 0xFEDCBA90u, 0x7FFFFFF0u, 0xFFFFFF80u, 0x0000ABCDu};
   for (const RowWriter& writer : HostWriters()) {
     for (const uint32_t dataptr : dataptrs) {
       for (const uint32_t start : starts) {

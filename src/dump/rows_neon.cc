@@ -19,8 +19,8 @@ namespace {
 // The label from byte 3 on: the prefix's last six characters, the offset's
 // eight digits and ": ". Indices 0-7 are the offset's high-nibble digits,
 // 8-15 its low-nibble ones, 16 and up the label text (the prefix and ": ").
-constexpr uint8_t kLabelFrom3[16] = {16 + 3, 16 + 4, 16 + 5, 16 + 6, 16 + 7, 16 + 8, 0,  8,
-                                     1,      9,      2,      10,     3,      11,     16 + 9, 16 + 10};
+constexpr uint8_t kLabelFrom3[16] = {16 + 3, 16 + 4, 16 + 5, 16 + 6, 16 + 7, 16 + 8, 0,      8, 1,
+                                     9,      2,      10,     3,      11,     16 + 9, 16 + 10};
 
 struct Constants {
   uint8x16_t digits, nibble, blanks, first_shown, shown_count, dot, label_index, label_text;
@@ -44,8 +44,8 @@ inline uint8x16_t LabelFrom3(const Constants& c, uint8x16_t top, uint8x16_t bott
   const uint8x16x2_t table = {{digits, c.label_text}};
   return vqtbl2q_u8(table, c.label_index);
 #else
-  const uint8x8x4_t table = {
-      {vget_low_u8(top), vget_low_u8(bottom), vget_low_u8(c.label_text), vget_high_u8(c.label_text)}};
+  const uint8x8x4_t table = {{vget_low_u8(top), vget_low_u8(bottom), vget_low_u8(c.label_text),
+                              vget_high_u8(c.label_text)}};
   return vcombine_u8(vtbl4_u8(table, vget_low_u8(c.label_index)),
                      vtbl4_u8(table, vget_high_u8(c.label_index)));
 #endif

@@ -35,9 +35,9 @@ inline void HexPairs(__m128i v, __m128i* low, __m128i* high) {
 // store's last two bytes are overwritten by the next one's).
 inline void PutFourGroups(char* at, __m128i wide) {
   constexpr int kHighByte = static_cast<int>(0xFF000000u);
-  const __m128i packed =
-      _mm_or_si128(_mm_and_si128(wide, _mm_set_epi32(0, 0xFFFFFF, 0, 0xFFFFFF)),
-                   _mm_and_si128(_mm_srli_epi64(wide, 8), _mm_set_epi32(0xFFFF, kHighByte, 0xFFFF, kHighByte)));
+  const __m128i packed = _mm_or_si128(
+      _mm_and_si128(wide, _mm_set_epi32(0, 0xFFFFFF, 0, 0xFFFFFF)),
+      _mm_and_si128(_mm_srli_epi64(wide, 8), _mm_set_epi32(0xFFFF, kHighByte, 0xFFFF, kHighByte)));
   _mm_storel_epi64(reinterpret_cast<__m128i*>(at), packed);
   _mm_storel_epi64(reinterpret_cast<__m128i*>(at + 6), _mm_unpackhi_epi64(packed, packed));
 }
@@ -52,10 +52,9 @@ inline char* PutFullRowSse2(__m128i prefix, char* p, uint32_t row_offset, const 
   HexPairs(_mm_cvtsi32_si128(static_cast<int>(__builtin_bswap32(row_offset))), &offset_pairs,
            &unused);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(p), prefix);
-  _mm_storeu_si128(
-      reinterpret_cast<__m128i*>(p + kPrefixSize),
-      _mm_or_si128(_mm_move_epi64(offset_pairs),
-                   _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, ':', ' ', 0, 0, 0, 0, 0, 0)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p + kPrefixSize),
+                   _mm_or_si128(_mm_move_epi64(offset_pairs),
+                                _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, ':', ' ', 0, 0, 0, 0, 0, 0)));
 
   const __m128i data = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
   __m128i pairs[2];

@@ -17,16 +17,21 @@ namespace {
 // Where each of the 3 * kRowBytes group characters comes from: index i into the hex
 // pairs "HLHL..." of the row's bytes, or -1 for the blank after each pair.
 // The middle sixteen take pairs 5 to 12, the last sixteen pairs 8 to 15.
-alignas(16) constexpr int8_t kGroupsLow[16] = {0, 1, -1, 2, 3, -1, 4, 5, -1, 6, 7, -1, 8, 9, -1, 10};
-alignas(16) constexpr int8_t kGroupsMiddle[16] = {1, -1, 2, 3, -1, 4, 5, -1, 6, 7, -1, 8, 9, -1, 10, 11};
-alignas(16) constexpr int8_t kGroupsHigh[16] = {-1, 6, 7, -1, 8, 9, -1, 10, 11, -1, 12, 13, -1, 14, 15, -1};
+alignas(16) constexpr int8_t kGroupsLow[16] = {0,  1, -1, 2,  3, -1, 4,  5,
+                                               -1, 6, 7,  -1, 8, 9,  -1, 10};
+alignas(16) constexpr int8_t kGroupsMiddle[16] = {1, -1, 2,  3, -1, 4,  5,  -1,
+                                                  6, 7,  -1, 8, 9,  -1, 10, 11};
+alignas(16) constexpr int8_t kGroupsHigh[16] = {-1, 6,  7,  -1, 8,  9,  -1, 10,
+                                                11, -1, 12, 13, -1, 14, 15, -1};
 
 struct Constants {
   __m128i digits, nibble, low, middle, high, low_blanks, middle_blanks, high_blanks;
   __m128i dot, label_end;
 };
 
-__m128i Load(const int8_t* bytes) { return _mm_load_si128(reinterpret_cast<const __m128i*>(bytes)); }
+__m128i Load(const int8_t* bytes) {
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
+}
 
 // ' ' where the shuffle leaves a blank (index -1 gives 0), else 0.
 __m128i Blanks(__m128i shuffle) {
