@@ -1,11 +1,11 @@
-# Linux on 32-bit ARM (hard float) with Debian's cross compiler; tests run under qemu-user.
-set(CMAKE_SYSTEM_NAME Linux)
+# Linux on 32-bit ARM (hard float) with Debian's cross compiler; tests run
+# under qemu-user on a Cortex-A7, the ARMv7 baseline of Debian's armhf (the
+# Raspberry Pi 2). Code chosen at run time by CPU feature is also tested on
+# qemu's CPU with every feature (PELMAR_FEATURE_EMULATOR).
 set(CMAKE_SYSTEM_PROCESSOR armv7l)
-set(CMAKE_C_COMPILER arm-linux-gnueabihf-gcc)
-set(CMAKE_CXX_COMPILER arm-linux-gnueabihf-g++)
-set(CMAKE_FIND_ROOT_PATH /usr/arm-linux-gnueabihf)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm -L /usr/arm-linux-gnueabihf)
+set(PELMAR_CROSS_TRIPLET arm-linux-gnueabihf)
+include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm -cpu cortex-a7 -L /usr/arm-linux-gnueabihf
+    CACHE STRING "The command that runs the target's programs" FORCE)
+set(PELMAR_FEATURE_EMULATOR qemu-arm -cpu max -L /usr/arm-linux-gnueabihf
+    CACHE STRING "The command that runs them on a CPU with every feature" FORCE)

@@ -1,16 +1,17 @@
-# Linux on i686 (32-bit) with Debian's cross compiler; tests run under qemu-user.
-set(CMAKE_SYSTEM_NAME Linux)
+# Linux on i686 (32-bit) with Debian's cross compiler; tests run under
+# qemu-user on a Pentium II, the P6 baseline of Debian's i386. Code chosen at
+# run time by CPU feature is also tested on qemu's CPU with every feature
+# (PELMAR_FEATURE_EMULATOR).
 set(CMAKE_SYSTEM_PROCESSOR i686)
-set(CMAKE_C_COMPILER i686-linux-gnu-gcc)
-set(CMAKE_CXX_COMPILER i686-linux-gnu-g++)
-set(CMAKE_FIND_ROOT_PATH /usr/i686-linux-gnu)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+set(PELMAR_CROSS_TRIPLET i686-linux-gnu)
+include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)
 # The libraries come from the cross sysroot, ahead of the loader's cache: on a
 # host with its own 32-bit libraries (libc6-i386) the cache names those, and
 # the sysroot's loader with another build's libc hangs in fork() and
 # pthread_create().
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-i386 -L /usr/i686-linux-gnu
-    -E LD_LIBRARY_PATH=/usr/i686-linux-gnu/lib)
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-i386 -cpu pentium2 -L /usr/i686-linux-gnu
+    -E LD_LIBRARY_PATH=/usr/i686-linux-gnu/lib
+    CACHE STRING "The command that runs the target's programs" FORCE)
+set(PELMAR_FEATURE_EMULATOR qemu-i386 -cpu max -L /usr/i686-linux-gnu
+    -E LD_LIBRARY_PATH=/usr/i686-linux-gnu/lib
+    CACHE STRING "The command that runs them on a CPU with every feature" FORCE)
