@@ -1,0 +1,23 @@
+# Fails when an object of a vector row writer (rows_sse2, rows_ssse3,
+# rows_neon) defines any external symbol but its writer: each is compiled with
+# its instruction set, and the linker could pick such a symbol's code for
+# callers on processors without it.
+# Usage: cmake -DNM=nm -DARCHIVE=libpelmar_viewer.a -P vector_symbols.cmake
+execute_process(COMMAND ${NM} -A -g --defined-only ${ARCHIVE}
+                OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${NM} failed on ${ARCHIVE}")
+endif()
+string(REPLACE "\n" ";" symbols "${symbols}")
+set(writers 0)
+foreach(line IN LISTS symbols)
+  if(NOT line MATCHES "rows_(sse2|ssse3|neon)\\.cc\\.o(bj)?:")
+    continue()
+  endif()
+  if(line MATCHES " T _?_ZN6pelmar[0-9]+PutFullRows(Sse2|Ssse3|Neon)E")
+    math(EXPR writers "${writers} + 1")
+  else()
+    message(FATAL_ERROR "a vector row writer's object defines more than its writer: ${line}")
+  endif()
+endforeach()
+message(STATUS "${writers} vector row writers, nothing else defined in their objects")
