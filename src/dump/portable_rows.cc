@@ -31,11 +31,17 @@ constexpr Word Earlier(Word v, size_t by) {
   return kLittle ? static_cast<Word>(v >> (8 * by)) : static_cast<Word>(v << (8 * by));
 }
 
+// A word whose first byte in memory is b, the rest 0.
+template <typename Word>
+constexpr Word First(uint8_t b) {
+  return kLittle ? Word{b} : static_cast<Word>(Word{b} << (8 * (sizeof(Word) - 1)));
+}
+
 // The first n characters of text in a word, the rest 0.
 template <typename Word>
 constexpr Word Piece(const char* text, size_t n) {
   Word word = 0;
-  for (size_t i = 0; i < n; ++i) word |= Later(static_cast<Word>(static_cast<uint8_t>(text[i])), i);
+  for (size_t i = 0; i < n; ++i) word |= Later(First<Word>(static_cast<uint8_t>(text[i])), i);
   return word;
 }
 
@@ -110,7 +116,7 @@ class RowDigits {
     if (second_last == 0) {
       digits_ = OffsetDigits(offset_);
     } else {
-      digits_ += Later<uint64_t>(second_last == 0xA ? 8 : 1, 6);
+      digits_ += Later(First<uint64_t>(second_last == 0xA ? 8 : 1), 6);
     }
   }
 

@@ -16,6 +16,9 @@ foreach(line IN LISTS symbols)
   endif()
   if(line MATCHES " T _?_ZN6pelmar[0-9]+PutFullRows(Sse2|Ssse3|Neon)E")
     math(EXPR writers "${writers} + 1")
+  elseif(line MATCHES " T __x86\\.get_pc_thunk\\.")
+    # 32-bit x86's position-independent code: the same few instructions in
+    # every object, without vector instructions.
   else()
     message(FATAL_ERROR "a vector row writer's object defines more than its writer: ${line}")
   endif()
