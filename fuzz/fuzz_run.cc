@@ -5,9 +5,9 @@
 // last two bytes choose, so that every row meets every place in the buffer:
 // without its SGR sequences it must be the plain report, with the same status,
 // and under the UTF-8 rule no raw control byte but the line end may reach the
-// text. Each row writer the build has and the processor runs formats the
-// input's first rows as the one-row portable code does, label words taken
-// from the input.
+// text. Each row writer the build has and the processor runs, and both
+// forms of the portable one, format the input's first rows as the one-row
+// portable code does, label words taken from the input.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -201,8 +201,12 @@ PELMAR_ORACLE bool SafeForAUtf8Terminal(const std::string& text) {
 // Up to 64 full rows of the input through every row writer, each into a
 // buffer of exactly their size, against the rows one at a time.
 void CompareRowWriters(const uint8_t* data, size_t size) {
-  static const std::vector<pelmar::RowWriter> writers =
-      pelmar::SupportedRowWriters(pelmar::platform::HostCpu());
+  static const std::vector<pelmar::RowWriter> writers = [] {
+    std::vector<pelmar::RowWriter> all = pelmar::SupportedRowWriters(pelmar::platform::HostCpu());
+    all.push_back({"portable, unaligned stores", pelmar::PutFullRowsUnaligned});
+    all.push_back({"portable, aligned stores", pelmar::PutFullRowsAligned});
+    return all;
+  }();
   const size_t count = std::min<size_t>(size / pelmar::kRowBytes, 64);
   uint32_t label[2] = {};
   std::memcpy(label, data, std::min(size, sizeof label));

@@ -27,7 +27,14 @@ namespace {
 
 using testing::RandomBytes;
 
-std::vector<RowWriter> HostWriters() { return SupportedRowWriters(platform::HostCpu()); }
+// The writers this processor runs, and both forms of the portable one, each
+// correct everywhere though only one is chosen.
+std::vector<RowWriter> HostWriters() {
+  std::vector<RowWriter> writers = SupportedRowWriters(platform::HostCpu());
+  writers.push_back({"portable, unaligned stores", PutFullRowsUnaligned});
+  writers.push_back({"portable, aligned stores", PutFullRowsAligned});
+  return writers;
+}
 
 std::vector<std::string> Names(const std::vector<RowWriter>& writers) {
   std::vector<std::string> names;
@@ -37,7 +44,7 @@ std::vector<std::string> Names(const std::vector<RowWriter>& writers) {
 
 TEST(RowWriterChoice, TakesTheFastestThisProcessorRuns) {
   const std::vector<RowWriter> built = BuiltRowWriters();
-  const std::vector<RowWriter> supported = HostWriters();
+  const std::vector<RowWriter> supported = SupportedRowWriters(platform::HostCpu());
   ASSERT_EQ(Names(built).back(), "portable");
   ASSERT_EQ(Names(supported).back(), "portable");
   EXPECT_STREQ(ChooseRowWriter(platform::HostCpu()).name, supported.front().name);

@@ -144,6 +144,8 @@ inline void PutGroupPairs(char* p, const uint8_t* bytes, uint64_t bar, std::inde
    ...);
 }
 
+}  // namespace
+
 // Whole words built and stored at once, overlapping: the prefix, the label's
 // digits, each two groups from the table, the printable column eight bytes
 // at a time. Each store's spare bytes are overwritten by the next one.
@@ -173,6 +175,8 @@ char* PutFullRowsUnaligned(char* p, const char* prefix, uint32_t row_offset, con
   }
   return p;
 }
+
+namespace {
 
 // Rows in aligned words of a register's width. A row that starts phase bytes
 // into a word is built in the words that hold it, each piece ORed into place
@@ -271,6 +275,8 @@ inline Word PutRowAtPhase(size_t at, char* base, Word carry, bool first, const F
   return next;
 }
 
+}  // namespace
+
 char* PutFullRowsAligned(char* p, const char* prefix, uint32_t row_offset, const uint8_t* bytes,
                          size_t count) {
   if (count == 0) return p;
@@ -304,8 +310,6 @@ char* PutFullRowsAligned(char* p, const char* prefix, uint32_t row_offset, const
   }
   return p;
 }
-
-}  // namespace
 
 char* PutFullRowsPortable(char* p, const char* prefix, uint32_t row_offset, const uint8_t* bytes,
                           size_t count) {
