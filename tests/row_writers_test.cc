@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -62,28 +61,6 @@ TEST(RowWriterChoice, TakesTheFastestThisProcessorRuns) {
   }
 }
 
-// count rows of bytes from row_offset on, one formatted print at a time.
-std::string ReferenceRows(uint32_t dataptr, uint32_t row_offset, const std::string& bytes) {
-  std::string text;
-  for (size_t row = 0; row + kRowBytes <= bytes.size(); row += kRowBytes) {
-    char piece[32];
-    std::snprintf(piece, sizeof piece, "%08X+%08X: ", dataptr,
-                  static_cast<unsigned>(row_offset + row));
-    text += piece;
-    for (size_t i = 0; i < kRowBytes; ++i) {
-      std::snprintf(piece, sizeof piece, "%02X ", static_cast<unsigned char>(bytes[row + i]));
-      text += piece;
-    }
-    text += "| ";
-    for (size_t i = 0; i < kRowBytes; ++i) {
-      const auto c = static_cast<unsigned char>(bytes[row + i]);
-      text += c >= 0x20 && c <= 0x7E ? static_cast<char>(c) : '.';
-    }
-    text += "\n";
-  }
-  return text;
-}
-
 // The rows as writer writes them at offset at of a guarded buffer; fails the
 // test when a byte before or after the rows changed.
 std::string WriteRows(const RowWriter& writer, uint32_t dataptr, uint32_t row_offset,
@@ -126,7 +103,7 @@ TEST(RowWriters, EachAgreesWithTheReferenceAndThePortableWriter) {
     for (const uint32_t dataptr : dataptrs) {
       for (const uint32_t start : starts) {
         for (const std::string& block : blocks) {
-          const std::string expected = ReferenceRows(dataptr, start, block);
+          const std::string expected = testing::ReferenceDump(block, dataptr, start);
           ASSERT_EQ(WriteRows(writer, dataptr, start, block, 0), expected)
               << writer.name << " dataptr " << dataptr << " start " << start;
           ASSERT_EQ(WriteRows(writer, dataptr, start, block, 0),
@@ -145,7 +122,7 @@ TEST(RowWriters, WriteAnyNumberOfRowsAtAnyPlace) {
       const std::string block = random.substr(0, count * kRowBytes);
       for (size_t at = 0; at < 16; ++at) {
         ASSERT_EQ(WriteRows(writer, 0xC0FFEE00u, 0x30u, block, at),
-                  ReferenceRows(0xC0FFEE00u, 0x30u, block))
+                  testing::ReferenceDump(block, 0xC0FFEE00u, 0x30u))
             << writer.name << " count " << count << " at " << at;
       }
     }
