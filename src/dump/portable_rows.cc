@@ -207,23 +207,48 @@ class RowWords {
     if constexpr (shift + n > kWord) words[pos / kWord + 1] |= Earlier(piece, kWord - shift);
   }
 
+  // Stores the words that bytes [from, to) of the row complete, as soon as
+  // they are, so that they need no registers after; the first word of a
+  // first row only from the row's start.
+  template <size_t from, size_t to>
+  void Store(char* aligned, bool first) {
+    constexpr size_t kBegin = from == 0 ? 0 : (kPhase + from) / kWord;
+    constexpr size_t kEnd = (kPhase + to) / kWord;
+    for (size_t k = kBegin; k < kEnd; ++k) {
+      if (k == 0 && kPhase != 0 && first) {
+        unsigned char head[kWord];
+        std::memcpy(head, &words[0], kWord);
+        std::memcpy(aligned + kPhase, head + kPhase, kWord - kPhase);
+      } else {
+        std::memcpy(aligned + k * kWord, &words[k], kWord);
+      }
+    }
+  }
+
   Word words[kCount] = {};
 };
 
 template <size_t kPhase, size_t... i>
-inline void PutWordGroups(RowWords<kPhase>& row, const uint8_t* bytes, std::index_sequence<i...>) {
-  (row.template Put<kGroupsAt + 3 * i, 3>(kGroups<Word>.group[bytes[i]]), ...);
+inline void PutWordGroups(RowWords<kPhase>& row, const uint8_t* bytes, char* aligned, bool first,
+                          std::index_sequence<i...>) {
+  ((row.template Put<kGroupsAt + 3 * i, 3>(kGroups<Word>.group[bytes[i]]),
+    row.template Store<kGroupsAt + 3 * i, kGroupsAt + 3 * i + 3>(aligned, first)),
+   ...);
 }
 
+// The printable column a word at a time, from the row's data words.
 template <size_t kPhase, size_t... i>
-inline void PutWordColumn(RowWords<kPhase>& row, const uint8_t* bytes, std::index_sequence<i...>) {
-  const uint8_t* aligned = std::assume_aligned<kWord>(bytes);
+inline void PutWordColumn(RowWords<kPhase>& row, const uint8_t* bytes, char* aligned, bool first,
+                          std::index_sequence<i...>) {
+  const uint8_t* data = std::assume_aligned<kWord>(bytes);
   const auto column = [&](size_t k) {
     Word word;
-    std::memcpy(&word, aligned + k * kWord, kWord);
+    std::memcpy(&word, data + k * kWord, kWord);
     return Column(word);
   };
-  (row.template Put<kColumnAt + i * kWord>(column(i)), ...);
+  ((row.template Put<kColumnAt + i * kWord>(column(i)),
+    row.template Store<kColumnAt + i * kWord, kColumnAt + (i + 1) * kWord>(aligned, first)),
+   ...);
 }
 
 // Writes the row at base + kPhase, base aligned, and returns the word it
@@ -247,21 +272,14 @@ inline Word PutRowAligned(char* base, Word carry, bool first, const FixedPieces&
     row.template Put<kPrefixSize + 4>(halves[1]);
   }
   row.template Put<kPrefixSize + 8, 2>(fixed.label_end);
-  PutWordGroups(row, bytes, std::make_index_sequence<kRowBytes>());
-  row.template Put<kBarAt, 2>(fixed.bar);
-  PutWordColumn(row, bytes, std::make_index_sequence<kRowBytes / kWord>());
-  row.template Put<kFullRowEndAt, 1>(fixed.line_end);
-
   char* const aligned = std::assume_aligned<kWord>(base);
-  constexpr size_t kStored = RowWords<kPhase>::kCount - (RowWords<kPhase>::kSharesLast ? 1 : 0);
-  size_t k = 0;
-  if (kPhase != 0 && first) {
-    unsigned char head[kWord];
-    std::memcpy(head, &row.words[0], kWord);
-    std::memcpy(aligned + kPhase, head + kPhase, kWord - kPhase);
-    k = 1;
-  }
-  for (; k < kStored; ++k) std::memcpy(aligned + k * kWord, &row.words[k], kWord);
+  row.template Store<0, kGroupsAt>(aligned, first);
+  PutWordGroups(row, bytes, aligned, first, std::make_index_sequence<kRowBytes>());
+  row.template Put<kBarAt, 2>(fixed.bar);
+  row.template Store<kBarAt, kColumnAt>(aligned, first);
+  PutWordColumn(row, bytes, aligned, first, std::make_index_sequence<kRowBytes / kWord>());
+  row.template Put<kFullRowEndAt, 1>(fixed.line_end);
+  row.template Store<kFullRowEndAt, kMaxRowText>(aligned, first);
   return RowWords<kPhase>::kSharesLast ? row.words[RowWords<kPhase>::kCount - 1] : 0;
 }
 
