@@ -10,6 +10,7 @@
 #include "dump/row_layout.h"
 #include "dump/row_writers.h"
 #include "output.h"
+#include "platform/cpu.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ void BM_DumpBlock(benchmark::State& state, pelmar::RowWriter writer) {
 }
 
 const bool registered = [] {
-  for (const pelmar::RowWriter& writer : pelmar::SupportedRowWriters()) {
+  for (const pelmar::RowWriter& writer : pelmar::SupportedRowWriters(pelmar::platform::HostCpu())) {
     benchmark::RegisterBenchmark((std::string("FullRows/") + writer.name).c_str(), BM_FullRows,
                                  writer);
     benchmark::RegisterBenchmark((std::string("DumpBlock/") + writer.name).c_str(), BM_DumpBlock,

@@ -12,6 +12,7 @@
 #include "dump/hex_dump.h"
 #include "dump/row_writers.h"
 #include "output.h"
+#include "platform/cpu.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
       bytes[i + static_cast<size_t>(k)] = static_cast<char>(word >> (8 * k));
   }
   pelmar::MemorySource source(std::move(bytes));
-  for (const pelmar::RowWriter& writer : pelmar::SupportedRowWriters()) {
+  for (const pelmar::RowWriter& writer : pelmar::SupportedRowWriters(pelmar::platform::HostCpu())) {
     NullSink sink;
     pelmar::Output out(sink, 64 * 1024);
     pelmar::HexDumper dumper(writer);

@@ -3,6 +3,8 @@
 //   b.ctr  1,000,000 x SCALE items with 13-byte names and 8-byte data
 //   c.ctr  one item of 32 MiB x SCALE random bytes, for slower programs
 // Usage: make_inputs FOLDER [SCALE]
+//    or: make_inputs --item BYTES FILE   one item of BYTES random bytes
+//    or: make_inputs --empty FILE        a container without items
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -67,11 +69,27 @@ bool WriteManyItems(const std::string& path, size_t count) {
   return out.good();
 }
 
+bool WriteEmpty(const std::string& path) {
+  const std::string bytes = pelmar::testing::BuildContainer({});
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return out.good();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--item") {
+    const unsigned long size = std::strtoul(argv[2], nullptr, 10);
+    if (size == 0 || size > (1ul << 30)) {
+      std::fputs("make_inputs: BYTES must be 1 to 1073741824\n", stdout);
+      return 1;
+    }
+    return WriteSingleItem(argv[3], static_cast<uint32_t>(size)) ? 0 : 1;
+  }
+  if (argc == 3 && std::string(argv[1]) == "--empty") return WriteEmpty(argv[2]) ? 0 : 1;
   if (argc < 2 || argc > 3) {
-    std::fputs("usage: make_inputs FOLDER [SCALE]\n", stdout);
+    std::fputs("usage: make_inputs FOLDER [SCALE] | --item BYTES FILE | --empty FILE\n", stdout);
     return 1;
   }
   const std::string folder = argv[1];

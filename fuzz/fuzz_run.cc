@@ -5,7 +5,9 @@
 // last two bytes choose, so that every row meets every place in the buffer:
 // without its SGR sequences it must be the plain report, with the same status,
 // and under the UTF-8 rule no raw control byte but the line end may reach the
-// text.
+// text. Each row writer the build has and the processor runs, and both
+// forms of the portable one, format the input's first rows as the one-row
+// portable code does, label words taken from the input.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +21,11 @@
 
 #include "container/byte_source.h"
 #include "container/cached_source.h"
+#include "dump/portable_rows.h"
+#include "dump/row_layout.h"
+#include "dump/row_writers.h"
 #include "output.h"
+#include "platform/cpu.h"
 #include "run.h"
 
 namespace {
@@ -192,6 +198,37 @@ PELMAR_ORACLE bool SafeForAUtf8Terminal(const std::string& text) {
   return true;
 }
 
+// Up to 64 full rows of the input through every row writer, each into a
+// buffer of exactly their size, against the rows one at a time.
+void CompareRowWriters(const uint8_t* data, size_t size) {
+  static const std::vector<pelmar::RowWriter> writers = [] {
+    std::vector<pelmar::RowWriter> all = pelmar::SupportedRowWriters(pelmar::platform::HostCpu());
+    all.push_back({"portable, unaligned stores", pelmar::PutFullRowsUnaligned});
+    all.push_back({"portable, aligned stores", pelmar::PutFullRowsAligned});
+    return all;
+  }();
+  const size_t count = std::min<size_t>(size / pelmar::kRowBytes, 64);
+  uint32_t label[2] = {};
+  std::memcpy(label, data, std::min(size, sizeof label));
+  char prefix[pelmar::kPrefixSize];
+  pelmar::MakePrefix(prefix, label[0]);
+  const size_t length = count * pelmar::kMaxRowText;
+  std::string expected;
+  for (size_t row = 0; row < count; ++row) {
+    char line[pelmar::kMaxRowText];
+    const char* end = pelmar::PutRowPortable(
+        line, prefix, label[1] + static_cast<uint32_t>(row * pelmar::kRowBytes),
+        data + row * pelmar::kRowBytes, pelmar::kRowBytes);
+    expected.append(line, static_cast<size_t>(end - line));
+  }
+  for (const pelmar::RowWriter& writer : writers) {
+    const auto text = std::make_unique<char[]>(length);
+    if (writer.write(text.get(), prefix, label[1], data, count) != text.get() + length)
+      std::abort();
+    if (std::memcmp(text.get(), expected.data(), length) != 0) std::abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -219,5 +256,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (coloured.status != plain_text.status || coloured.status != plain.status) std::abort();
   if (!SameWithoutSgr(coloured.text, plain_text.text)) std::abort();
   if (!SafeForAUtf8Terminal(plain_text.text)) std::abort();
+  CompareRowWriters(data, size);
   return 0;
 }

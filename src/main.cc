@@ -2,6 +2,7 @@
 #include <exception>
 
 #include "output.h"
+#include "platform/cpu.h"
 #include "platform/platform.h"
 #include "run.h"
 
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
   // Out of memory is the only exception the run can meet; it is a failure
   // like any other, and standard error stays quiet.
   try {
+    pelmar::ChooseRowWriter(pelmar::platform::HostCpu());
     pelmar::platform::FileOpener opener;
     const pelmar::platform::StdoutSetup stdout_setup = pelmar::platform::OpenStdout();
     pelmar::Output out(*stdout_setup.sink, stdout_setup.write_size);

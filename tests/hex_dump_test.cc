@@ -57,50 +57,6 @@ TEST(FormatRow, LaysOutFullAndShortRows) {
   EXPECT_EQ(short_row.size(), kColumnAt + 1 + 1);
 }
 
-// Every full-row writer this machine has, against the reference: every byte
-// value, random rows, labels whose digits run through 0-F, every row count
-// and, through the dumper, every row length.
-TEST(RowWriters, EachAgreesWithTheReference) {
-  const std::string all_values = testing::EveryByteValue();
-  const std::string random = RandomBytes(16 * 4096, 11);
-  const std::vector<RowWriter> writers = SupportedRowWriters();
-  ASSERT_EQ(std::string(writers.back().name), "portable");
-  for (const RowWriter& writer : writers) {
-    for (const uint32_t dataptr : {0x89ABCDEFu, 0u, 0xFFFFFFFFu}) {
-      for (const uint32_t start : {0u, 0x12345670u, 0xFEDCBA90u}) {
-        char prefix[kPrefixSize];
-        MakePrefix(prefix, dataptr);
-        for (const std::string& block : {all_values, random}) {
-          const size_t count = block.size() / 16;
-          std::string text(count * kMaxRowText, '\0');
-          char* end = writer.write(text.data(), prefix, start,
-                                   reinterpret_cast<const uint8_t*>(block.data()), count);
-          ASSERT_EQ(end, text.data() + text.size()) << writer.name;
-          std::string expected;
-          for (size_t row = 0; row < count; ++row) {
-            char line[kMaxRowText];
-            char* line_end =
-                PutRowPortable(line, prefix, start + static_cast<uint32_t>(16 * row),
-                               reinterpret_cast<const uint8_t*>(block.data()) + 16 * row, 16);
-            expected.append(line, static_cast<size_t>(line_end - line));
-          }
-          ASSERT_EQ(text, expected) << writer.name << " dataptr " << dataptr << " start " << start;
-        }
-      }
-    }
-    HexDumper dumper(writer);
-    for (uint32_t length = 0; length <= 100; ++length) {
-      MemorySource source(random);
-      testing::ScriptedSink sink;
-      Output out(sink, 300);
-      EXPECT_TRUE(dumper.Dump(source, 3, length, out));
-      out.Flush();
-      ASSERT_EQ(sink.text, ReferenceDump(random.substr(3, length), 3))
-          << writer.name << " length " << length;
-    }
-  }
-}
-
 TEST(HexDumper, MatchesTheReferenceForEveryShortLengthAndStart) {
   const std::string file = RandomBytes(200, 7);
   for (uint32_t dataptr : {0u, 1u, 15u, 16u, 33u}) {

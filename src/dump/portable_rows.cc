@@ -1,15 +1,341 @@
 #include "dump/portable_rows.h"
 
+#include <algorithm>
+#include <bit>
+#include <iterator>
+#include <memory>
+#include <utility>
+
 namespace pelmar {
+namespace {
+
+// Where an unaligned store would trap or be slow (or the compiler makes byte
+// stores of it), every row is built in aligned words instead.
+#if defined(__riscv) || defined(__mips__) || defined(__sparc__) || defined(__hppa__) || \
+    defined(__alpha__) || defined(__sh__) ||                                            \
+    (defined(__arm__) && !defined(__ARM_FEATURE_UNALIGNED))
+constexpr bool kAlignedStoresOnly = true;
+#else
+constexpr bool kAlignedStoresOnly = false;
+#endif
+
+constexpr bool kLittle = std::endian::native == std::endian::little;
+
+// v's bytes moved by bytes later (or earlier) in memory; by < sizeof v.
+template <typename Word>
+constexpr Word Later(Word v, size_t by) {
+  return kLittle ? static_cast<Word>(v << (8 * by)) : static_cast<Word>(v >> (8 * by));
+}
+template <typename Word>
+constexpr Word Earlier(Word v, size_t by) {
+  return kLittle ? static_cast<Word>(v >> (8 * by)) : static_cast<Word>(v << (8 * by));
+}
+
+// A word whose first byte in memory is b, the rest 0.
+template <typename Word>
+constexpr Word First(uint8_t b) {
+  return kLittle ? Word{b} : static_cast<Word>(Word{b} << (8 * (sizeof(Word) - 1)));
+}
+
+// The first n characters of text in a word, the rest 0.
+template <typename Word>
+constexpr Word Piece(const char* text, size_t n) {
+  Word word = 0;
+  for (size_t i = 0; i < n; ++i) word |= Later(First<Word>(static_cast<uint8_t>(text[i])), i);
+  return word;
+}
+
+// The group "HL " of each byte value in a word's first three bytes, the rest 0.
+template <typename Word>
+struct GroupTable {
+  Word group[256];
+};
+
+template <typename Word>
+constexpr GroupTable<Word> MakeGroupTable() {
+  GroupTable<Word> table{};
+  for (size_t value = 0; value < 256; ++value) {
+    table.group[value] = Piece<Word>(kHex.group[value].data(), 3);
+  }
+  return table;
+}
+
+template <typename Word>
+constexpr GroupTable<Word> kGroups = MakeGroupTable<Word>();
+
+// A word whose every byte is b.
+template <typename Word = uint64_t>
+constexpr Word Each(uint8_t b) {
+  return static_cast<Word>(b * (~Word{0} / 0xFF));
+}
+
+// The printable column of the bytes of x, every byte at once: the byte where
+// it is 0x20..0x7E, else '.'.
+template <typename Word>
+inline Word Column(Word x) {
+  const Word low7 = x & Each<Word>(0x7F);
+  // In each byte's top bit: at least 0x20 (of the low seven bits), and
+  // neither 0x7F nor 0x80 and above.
+  const Word shown =
+      (low7 + Each<Word>(0x60)) & ~((low7 + Each<Word>(0x01)) | x) & Each<Word>(0x80);
+  const Word mask = (shown >> 7) * 0xFF;  // 0xFF in the bytes shown
+  return ((x ^ Each<Word>('.')) & mask) ^ Each<Word>('.');
+}
+
+// The 8 hex digits of value, as they lie in memory on this machine.
+inline uint64_t OffsetDigits(uint32_t value) {
+  const uint64_t v = value;
+  uint64_t nibbles;  // one a byte lane, the first in memory the most significant
+  if constexpr (std::endian::native == std::endian::little) {
+    const uint64_t bytes =
+        (v >> 24) | ((v >> 16 & 0xFF) << 16) | ((v >> 8 & 0xFF) << 32) | ((v & 0xFF) << 48);
+    nibbles = ((bytes >> 4) & 0x000F000F000F000Fu) | ((bytes & 0x000F000F000F000Fu) << 8);
+  } else {
+    uint64_t bytes = ((v << 16) & 0x0000FFFF00000000u) | (v & 0xFFFF);
+    bytes = ((bytes << 8) & 0x00FF000000FF0000u) | (bytes & 0x000000FF000000FFu);
+    nibbles = ((bytes << 4) & 0x0F000F000F000F00u) | (bytes & 0x000F000F000F000Fu);
+  }
+  // '0' + n, and 7 more for the letters (n + 6 reaches 0x10).
+  const uint64_t letters = ((nibbles + Each(0x06)) >> 4) & Each(0x01);
+  return nibbles + Each('0') + (letters << 3) - letters;
+}
+
+// The digits of the row offsets of a call, row by row. Rows are kRowBytes
+// apart, so from one to the next only the second-last digit changes ('9' to
+// 'A' a step of 8), unless it wraps and a carry runs on.
+class RowDigits {
+ public:
+  explicit RowDigits(uint32_t row_offset)
+      : offset_(row_offset), digits_(OffsetDigits(row_offset)) {}
+
+  uint64_t digits() const { return digits_; }
+
+  void Next() {
+    offset_ += static_cast<uint32_t>(kRowBytes);
+    const uint32_t second_last = offset_ >> 4 & 0xF;
+    if (second_last == 0) {
+      digits_ = OffsetDigits(offset_);
+    } else {
+      digits_ += Later(First<uint64_t>(second_last == 0xA ? 8 : 1), 6);
+    }
+  }
+
+ private:
+  uint32_t offset_;
+  uint64_t digits_;
+};
+
+inline void Store4(char* p, uint32_t word) { std::memcpy(p, &word, 4); }
+inline void Store8(char* p, uint64_t word) { std::memcpy(p, &word, 8); }
+
+inline uint64_t Load8(const uint8_t* bytes) {
+  uint64_t word;
+  std::memcpy(&word, bytes, 8);
+  return word;
+}
+
+// Each two groups in one eight-byte store, written out rather than looped;
+// the last store's spare bytes take the bar.
+template <size_t... k>
+inline void PutGroupPairs(char* p, const uint8_t* bytes, uint64_t bar, std::index_sequence<k...>) {
+  const auto& groups = kGroups<uint64_t>.group;
+  (Store8(p + 6 * k, groups[bytes[2 * k]] | Later(groups[bytes[2 * k + 1]], 3) |
+                         (k + 1 == sizeof...(k) ? bar : 0)),
+   ...);
+}
+
+}  // namespace
+
+// Whole words built and stored at once, overlapping: the prefix, the label's
+// digits, each two groups from the table, the printable column eight bytes
+// at a time. Each store's spare bytes are overwritten by the next one.
+char* PutFullRowsUnaligned(char* p, const char* prefix, uint32_t row_offset, const uint8_t* bytes,
+                           size_t count) {
+  static_assert(kRowBytes == 16 && kGroupsAt == 19 && kBarAt == 67);
+  uint64_t prefix_start;
+  std::memcpy(&prefix_start, prefix, 8);
+  const uint64_t plus = Piece<uint64_t>(prefix + 8, 1);
+  // The last digit, the same in every row, then ": ".
+  const char label_end[4] = {kHex.pair[row_offset & 0xF][1], ':', ' ', ' '};
+  uint32_t label_end_word;
+  std::memcpy(&label_end_word, label_end, 4);
+  const uint64_t bar = Later(Piece<uint64_t>("| ", 2), 6);
+  RowDigits digits(row_offset);
+  for (size_t row = 0; row < count; ++row) {
+    Store8(p, prefix_start);
+    Store8(p + 8, Later(digits.digits(), 1) | plus);
+    Store4(p + 16, label_end_word);
+    PutGroupPairs(p + kGroupsAt, bytes, bar, std::make_index_sequence<kRowBytes / 2>());
+    Store8(p + kColumnAt, Column(Load8(bytes)));
+    Store8(p + kColumnAt + 8, Column(Load8(bytes + 8)));
+    p[kFullRowEndAt] = '\n';
+    p += kMaxRowText;
+    bytes += kRowBytes;
+    digits.Next();
+  }
+  return p;
+}
+
+namespace {
+
+// Rows in aligned words of a register's width. A row that starts phase bytes
+// into a word is built in the words that hold it, each piece ORed into place
+// by shifts the phase fixes at compile time; the word it shares with the row
+// before comes in as carry, and the one it shares with the row after goes out.
+using Word = uintptr_t;
+constexpr size_t kWord = sizeof(Word);
+
+// The row's pieces that are the same in every row of a call.
+struct FixedPieces {
+  Word prefix[(kPrefixSize + kWord - 1) / kWord];
+  Word label_end, bar, line_end;
+};
+
+template <size_t kPhase>
+class RowWords {
+ public:
+  static constexpr size_t kCount = (kPhase + kMaxRowText + kWord - 1) / kWord;
+  // Whether the row's last word is shared with the next row.
+  static constexpr bool kSharesLast = (kPhase + kMaxRowText) % kWord != 0;
+
+  // ORs the word's first n bytes in at byte at of the row.
+  template <size_t at, size_t n = kWord>
+  void Put(Word piece) {
+    constexpr size_t pos = kPhase + at;
+    constexpr size_t shift = pos % kWord;
+    words[pos / kWord] |= Later(piece, shift);
+    if constexpr (shift + n > kWord) words[pos / kWord + 1] |= Earlier(piece, kWord - shift);
+  }
+
+  // Stores the words that bytes [from, to) of the row complete, as soon as
+  // they are, so that they need no registers after; the first word of a
+  // first row only from the row's start.
+  template <size_t from, size_t to>
+  void Store(char* aligned, bool first) {
+    constexpr size_t kBegin = from == 0 ? 0 : (kPhase + from) / kWord;
+    constexpr size_t kEnd = (kPhase + to) / kWord;
+    for (size_t k = kBegin; k < kEnd; ++k) {
+      if (k == 0 && kPhase != 0 && first) {
+        unsigned char head[kWord];
+        std::memcpy(head, &words[0], kWord);
+        std::memcpy(aligned + kPhase, head + kPhase, kWord - kPhase);
+      } else {
+        std::memcpy(aligned + k * kWord, &words[k], kWord);
+      }
+    }
+  }
+
+  Word words[kCount] = {};
+};
+
+template <size_t kPhase, size_t... i>
+inline void PutWordGroups(RowWords<kPhase>& row, const uint8_t* bytes, char* aligned, bool first,
+                          std::index_sequence<i...>) {
+  ((row.template Put<kGroupsAt + 3 * i, 3>(kGroups<Word>.group[bytes[i]]),
+    row.template Store<kGroupsAt + 3 * i, kGroupsAt + 3 * i + 3>(aligned, first)),
+   ...);
+}
+
+// The printable column a word at a time, from the row's data words.
+template <size_t kPhase, size_t... i>
+inline void PutWordColumn(RowWords<kPhase>& row, const uint8_t* bytes, char* aligned, bool first,
+                          std::index_sequence<i...>) {
+  const uint8_t* data = std::assume_aligned<kWord>(bytes);
+  const auto column = [&](size_t k) {
+    Word word;
+    std::memcpy(&word, data + k * kWord, kWord);
+    return Column(word);
+  };
+  ((row.template Put<kColumnAt + i * kWord>(column(i)),
+    row.template Store<kColumnAt + i * kWord, kColumnAt + (i + 1) * kWord>(aligned, first)),
+   ...);
+}
+
+// Writes the row at base + kPhase, base aligned, and returns the word it
+// shares with the next row (0 if none). carry holds the bytes before the row
+// in its first word; a first row stores none of them.
+template <size_t kPhase>
+inline Word PutRowAligned(char* base, Word carry, bool first, const FixedPieces& fixed,
+                          uint64_t digits, const uint8_t* bytes) {
+  RowWords<kPhase> row;
+  row.words[0] = carry;
+  row.template Put<0>(fixed.prefix[0]);
+  if constexpr (kWord == 8) {
+    row.template Put<8, 1>(fixed.prefix[1]);
+    row.template Put<kPrefixSize>(static_cast<Word>(digits));
+  } else {
+    row.template Put<4>(fixed.prefix[1]);
+    row.template Put<8, 1>(fixed.prefix[2]);
+    uint32_t halves[2];
+    std::memcpy(halves, &digits, 8);
+    row.template Put<kPrefixSize>(halves[0]);
+    row.template Put<kPrefixSize + 4>(halves[1]);
+  }
+  row.template Put<kPrefixSize + 8, 2>(fixed.label_end);
+  char* const aligned = std::assume_aligned<kWord>(base);
+  row.template Store<0, kGroupsAt>(aligned, first);
+  PutWordGroups(row, bytes, aligned, first, std::make_index_sequence<kRowBytes>());
+  row.template Put<kBarAt, 2>(fixed.bar);
+  row.template Store<kBarAt, kColumnAt>(aligned, first);
+  PutWordColumn(row, bytes, aligned, first, std::make_index_sequence<kRowBytes / kWord>());
+  row.template Put<kFullRowEndAt, 1>(fixed.line_end);
+  row.template Store<kFullRowEndAt, kMaxRowText>(aligned, first);
+  return RowWords<kPhase>::kSharesLast ? row.words[RowWords<kPhase>::kCount - 1] : 0;
+}
+
+template <size_t... phase>
+inline Word PutRowAtPhase(size_t at, char* base, Word carry, bool first, const FixedPieces& fixed,
+                          uint64_t digits, const uint8_t* bytes, std::index_sequence<phase...>) {
+  Word next = 0;
+  (void)((at == phase &&
+          (next = PutRowAligned<phase>(base, carry, first, fixed, digits, bytes), true)) ||
+         ...);
+  return next;
+}
+
+}  // namespace
+
+char* PutFullRowsAligned(char* p, const char* prefix, uint32_t row_offset, const uint8_t* bytes,
+                         size_t count) {
+  if (count == 0) return p;
+  FixedPieces fixed{};
+  for (size_t k = 0; k < std::size(fixed.prefix); ++k) {
+    fixed.prefix[k] = Piece<Word>(prefix + k * kWord, std::min(kWord, kPrefixSize - k * kWord));
+  }
+  fixed.label_end = Piece<Word>(": ", 2);
+  fixed.bar = Piece<Word>("| ", 2);
+  fixed.line_end = Piece<Word>("\n", 1);
+  RowDigits digits(row_offset);
+  Word carry = 0;
+  alignas(kWord) uint8_t copy[kRowBytes];
+  for (size_t row = 0; row < count; ++row) {
+    const uint8_t* data = bytes;
+    if (reinterpret_cast<uintptr_t>(bytes) % kWord != 0)
+      data = static_cast<const uint8_t*>(std::memcpy(copy, bytes, kRowBytes));
+    const size_t phase = reinterpret_cast<uintptr_t>(p) % kWord;
+    carry = PutRowAtPhase(phase, p - phase, carry, row == 0, fixed, digits.digits(), data,
+                          std::make_index_sequence<kWord>());
+    p += kMaxRowText;
+    bytes += kRowBytes;
+    digits.Next();
+  }
+  // The last row's bytes in the word it would share.
+  const size_t rest = reinterpret_cast<uintptr_t>(p) % kWord;
+  if (rest != 0) {
+    unsigned char tail[kWord];
+    std::memcpy(tail, &carry, kWord);
+    std::memcpy(p - rest, tail, rest);
+  }
+  return p;
+}
 
 char* PutFullRowsPortable(char* p, const char* prefix, uint32_t row_offset, const uint8_t* bytes,
                           size_t count) {
-  for (size_t row = 0; row < count; ++row) {
-    p = PutRowPortable(p, prefix, row_offset, bytes, kRowBytes);
-    bytes += kRowBytes;
-    row_offset += static_cast<uint32_t>(kRowBytes);
+  if constexpr (kAlignedStoresOnly) {
+    return PutFullRowsAligned(p, prefix, row_offset, bytes, count);
+  } else {
+    return PutFullRowsUnaligned(p, prefix, row_offset, bytes, count);
   }
-  return p;
 }
 
 }  // namespace pelmar

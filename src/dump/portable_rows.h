@@ -31,8 +31,18 @@ inline char* PutRowPortable(char* p, const char* prefix, uint32_t row_offset, co
   return p;
 }
 
-// Writes count full rows, the first at row_offset; see FullRowsFunction.
+// Writes count full rows, the first at row_offset; see FullRowsFunction. It
+// is one of the two forms below, the one for this machine.
 char* PutFullRowsPortable(char* p, const char* prefix, uint32_t row_offset, const uint8_t* bytes,
                           size_t count);
+
+// The same rows by stores of whole words wherever they fall.
+char* PutFullRowsUnaligned(char* p, const char* prefix, uint32_t row_offset, const uint8_t* bytes,
+                           size_t count);
+
+// The same rows by aligned stores only, for machines where an unaligned one
+// traps or is slow.
+char* PutFullRowsAligned(char* p, const char* prefix, uint32_t row_offset, const uint8_t* bytes,
+                         size_t count);
 
 }  // namespace pelmar

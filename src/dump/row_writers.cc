@@ -4,21 +4,70 @@
 #include "dump/vector_rows.h"
 
 namespace pelmar {
+namespace {
 
-std::vector<RowWriter> SupportedRowWriters() {
-  std::vector<RowWriter> writers;
-#if defined(__x86_64__)
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("ssse3")) writers.push_back({"ssse3", PutFullRowsSsse3});
-  writers.push_back({"sse2", PutFullRowsSse2});  // every x86-64 processor has SSE2
+enum class Needs { kNothing, kSse2, kSsse3, kNeon };
+
+struct BuiltWriter {
+  RowWriter writer;
+  Needs needs;
+};
+
+std::vector<BuiltWriter> Built() {
+  std::vector<BuiltWriter> writers;
+#if defined(PELMAR_NEON_ROWS)
+  // Every AArch64 processor has NEON; on 32-bit ARM the kernel says.
+  writers.push_back({{"neon", PutFullRowsNeon}, kNeonAlways ? Needs::kNothing : Needs::kNeon});
 #endif
-  writers.push_back({"portable", PutFullRowsPortable});
+#if defined(PELMAR_X86_ROWS)
+  writers.push_back({{"ssse3", PutFullRowsSsse3}, Needs::kSsse3});
+  // Every x86-64 processor has SSE2; a 32-bit one may not.
+  writers.push_back({{"sse2", PutFullRowsSse2}, kSse2Always ? Needs::kNothing : Needs::kSse2});
+#endif
+  writers.push_back({{"portable", PutFullRowsPortable}, Needs::kNothing});
   return writers;
 }
 
-const RowWriter& FastestRowWriter() {
-  static const RowWriter fastest = SupportedRowWriters().front();
-  return fastest;
+bool Runs(Needs needs, const CpuFeatures& cpu) {
+  switch (needs) {
+    case Needs::kNothing:
+      return true;
+    case Needs::kNeon:
+      return cpu.neon;
+#if defined(PELMAR_X86_ROWS)
+    case Needs::kSse2:
+      __builtin_cpu_init();
+      return __builtin_cpu_supports("sse2");
+    case Needs::kSsse3:
+      __builtin_cpu_init();
+      return __builtin_cpu_supports("ssse3");
+#endif
+    default:
+      return false;
+  }
 }
+
+}  // namespace
+
+std::vector<RowWriter> BuiltRowWriters() {
+  std::vector<RowWriter> writers;
+  for (const BuiltWriter& built : Built()) writers.push_back(built.writer);
+  return writers;
+}
+
+std::vector<RowWriter> SupportedRowWriters(const CpuFeatures& cpu) {
+  std::vector<RowWriter> writers;
+  for (const BuiltWriter& built : Built()) {
+    if (Runs(built.needs, cpu)) writers.push_back(built.writer);
+  }
+  return writers;
+}
+
+const RowWriter& ChooseRowWriter(const CpuFeatures& cpu) {
+  static const RowWriter chosen = SupportedRowWriters(cpu).front();
+  return chosen;
+}
+
+const RowWriter& FastestRowWriter() { return ChooseRowWriter(CpuFeatures{}); }
 
 }  // namespace pelmar

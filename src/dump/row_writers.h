@@ -19,11 +19,25 @@ struct RowWriter {
   FullRowsFunction write;
 };
 
-// Every row writer this processor can run, the fastest first, the portable
-// one last.
-std::vector<RowWriter> SupportedRowWriters();
+// What only the operating system can tell of the processor, beyond what the
+// build assumes of every one it runs on: on 32-bit ARM, whether it has NEON.
+struct CpuFeatures {
+  bool neon = false;
+};
 
-// The first of SupportedRowWriters, chosen once.
+// Every row writer this build has, the fastest first, the portable one last.
+std::vector<RowWriter> BuiltRowWriters();
+
+// Those of BuiltRowWriters that a processor with these features can run.
+std::vector<RowWriter> SupportedRowWriters(const CpuFeatures& cpu);
+
+// Chooses the writer FastestRowWriter returns, once for the process: the
+// first call decides, from the features it is given, and later calls return
+// that choice. The program's entry makes it with what the platform reports.
+const RowWriter& ChooseRowWriter(const CpuFeatures& cpu);
+
+// The chosen writer; without a choice yet, the fastest for a processor of
+// which the operating system reports nothing.
 const RowWriter& FastestRowWriter();
 
 }  // namespace pelmar

@@ -1,40 +1,44 @@
-// Full rows with SSSE3 byte shuffles, for processors that have them.
+// Full rows with SSSE3 byte shuffles, for x86 processors that have them.
 #include "dump/vector_rows.h"
 
-#if defined(__x86_64__)
+#if defined(PELMAR_X86_ROWS)
 #include <tmmintrin.h>
 
 #include <cstring>
 
 #include "dump/row_layout.h"
 
-#define PELMAR_SSSE3 __attribute__((target("ssse3")))
-
+// Everything here but the entry point has internal linkage: this file alone
+// is compiled with SSSE3 enabled, and no code of it may stand in for an
+// inline function of another file.
 namespace pelmar {
 namespace {
 
 // Where each of the 3 * kRowBytes group characters comes from: index i into the hex
 // pairs "HLHL..." of the row's bytes, or -1 for the blank after each pair.
 // The middle sixteen take pairs 5 to 12, the last sixteen pairs 8 to 15.
-constexpr int8_t kGroupsLow[16] = {0, 1, -1, 2, 3, -1, 4, 5, -1, 6, 7, -1, 8, 9, -1, 10};
-constexpr int8_t kGroupsMiddle[16] = {1, -1, 2, 3, -1, 4, 5, -1, 6, 7, -1, 8, 9, -1, 10, 11};
-constexpr int8_t kGroupsHigh[16] = {-1, 6, 7, -1, 8, 9, -1, 10, 11, -1, 12, 13, -1, 14, 15, -1};
+alignas(16) constexpr int8_t kGroupsLow[16] = {0,  1, -1, 2,  3, -1, 4,  5,
+                                               -1, 6, 7,  -1, 8, 9,  -1, 10};
+alignas(16) constexpr int8_t kGroupsMiddle[16] = {1, -1, 2,  3, -1, 4,  5,  -1,
+                                                  6, 7,  -1, 8, 9,  -1, 10, 11};
+alignas(16) constexpr int8_t kGroupsHigh[16] = {-1, 6,  7,  -1, 8,  9,  -1, 10,
+                                                11, -1, 12, 13, -1, 14, 15, -1};
 
 struct Constants {
-  __m128i digits, nibble, first_space, low, middle, high, low_blanks, middle_blanks, high_blanks;
-  __m128i bar, dot, label_end;
+  __m128i digits, nibble, low, middle, high, low_blanks, middle_blanks, high_blanks;
+  __m128i dot, label_end;
 };
 
-PELMAR_SSSE3 __m128i Load(const int8_t* bytes) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+__m128i Load(const int8_t* bytes) {
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
 }
 
 // ' ' where the shuffle leaves a blank (index -1 gives 0), else 0.
-PELMAR_SSSE3 __m128i Blanks(__m128i shuffle) {
+__m128i Blanks(__m128i shuffle) {
   return _mm_and_si128(_mm_cmpeq_epi8(shuffle, _mm_set1_epi8(-1)), _mm_set1_epi8(' '));
 }
 
-PELMAR_SSSE3 Constants MakeConstants() {
+Constants MakeConstants() {
   Constants c{};
   c.digits =
       _mm_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B', 'C', 'D', 'E', 'F');
@@ -53,15 +57,15 @@ PELMAR_SSSE3 Constants MakeConstants() {
 
 // "HLHL..." for the sixteen bytes of v: pairs of 0-7 in the first result,
 // 8-15 in the second.
-PELMAR_SSSE3 void HexPairs(const Constants& c, __m128i v, __m128i* low, __m128i* high) {
+inline void HexPairs(const Constants& c, __m128i v, __m128i* low, __m128i* high) {
   const __m128i top = _mm_shuffle_epi8(c.digits, _mm_and_si128(_mm_srli_epi16(v, 4), c.nibble));
   const __m128i bottom = _mm_shuffle_epi8(c.digits, _mm_and_si128(v, c.nibble));
   *low = _mm_unpacklo_epi8(top, bottom);
   *high = _mm_unpackhi_epi8(top, bottom);
 }
 
-PELMAR_SSSE3 inline char* PutFullRowSsse3(const Constants& c, __m128i prefix, char* p,
-                                          uint32_t row_offset, const uint8_t* bytes) {
+inline char* PutFullRowSsse3(const Constants& c, __m128i prefix, char* p, uint32_t row_offset,
+                             const uint8_t* bytes) {
   // Label: the prefix, then the row offset's digits and ": " in one store
   // that the groups partly overwrite.
   __m128i offset_pairs;
@@ -97,8 +101,8 @@ PELMAR_SSSE3 inline char* PutFullRowSsse3(const Constants& c, __m128i prefix, ch
 
 }  // namespace
 
-PELMAR_SSSE3 char* PutFullRowsSsse3(char* p, const char* prefix, uint32_t row_offset,
-                                    const uint8_t* bytes, size_t count) {
+char* PutFullRowsSsse3(char* p, const char* prefix, uint32_t row_offset, const uint8_t* bytes,
+                       size_t count) {
   const Constants c = MakeConstants();
   char prefix_bytes[16] = {};
   std::memcpy(prefix_bytes, prefix, kPrefixSize);

@@ -14,11 +14,14 @@
 
 namespace pelmar::testing {
 
-inline std::string ReferenceDump(const std::string& bytes, uint32_t dataptr) {
+// The dump of bytes at dataptr; its rows' offsets count from first_offset.
+inline std::string ReferenceDump(const std::string& bytes, uint32_t dataptr,
+                                 uint32_t first_offset = 0) {
   std::string text;
   char piece[32];
   for (size_t row = 0; row < bytes.size(); row += 16) {
-    std::snprintf(piece, sizeof piece, "%08X+%08X: ", dataptr, static_cast<unsigned>(row));
+    std::snprintf(piece, sizeof piece, "%08X+%08X: ", dataptr,
+                  static_cast<unsigned>(first_offset + row));
     text += piece;
     const size_t n = std::min<size_t>(16, bytes.size() - row);
     for (size_t i = 0; i < 16; ++i) {
