@@ -3,37 +3,22 @@
 #include <cstdint>
 #include <string>
 
+#include "utf8_sequence.h"
+
 namespace pelmar {
 namespace {
 
 bool IsC0OrDelete(uint8_t byte) { return byte < 0x20 || byte == 0x7F; }
-bool IsContinuation(uint8_t byte) { return (byte & 0xC0) == 0x80; }
 
 // The length of the well-formed UTF-8 sequence at the start of text, or 0.
-// The second byte's range excludes overlong forms, surrogates and code
-// points past U+10FFFF.
 size_t SequenceLength(std::string_view text) {
   const auto at = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
-  const uint8_t lead = at(0);
-  size_t length = 0;
-  uint8_t low = 0x80;
-  uint8_t high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (text.size() < length || at(1) < low || at(1) > high) return 0;
+  const Utf8Sequence sequence = Utf8SequenceFrom(at(0));
+  const size_t length = sequence.length;
+  if (length == 0 || text.size() < length) return 0;
+  if (length > 1 && (at(1) < sequence.low || at(1) > sequence.high)) return 0;
   for (size_t i = 2; i < length; ++i) {
-    if (!IsContinuation(at(i))) return 0;
+    if (at(i) < kContinuationLow || at(i) > kContinuationHigh) return 0;
   }
   return length;
 }

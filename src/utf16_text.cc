@@ -15,33 +15,17 @@ void Append(uint32_t code_point, std::u16string* out) {
 
 }  // namespace
 
-// The lead byte decides the length and the range of the second byte, which
-// excludes overlong forms, surrogates and code points past U+10FFFF.
 void Utf16Encoder::Start(uint8_t byte, std::u16string* out) {
-  low_ = 0x80;
-  high_ = 0xBF;
-  if (byte < 0x80) {
-    out->push_back(byte);
-    return;
-  }
-  if (byte >= 0xC2 && byte <= 0xDF) {
-    needed_ = 1;
-    code_point_ = byte & 0x1Fu;
-  } else if (byte >= 0xE0 && byte <= 0xEF) {
-    needed_ = 2;
-    code_point_ = byte & 0x0Fu;
-    if (byte == 0xE0) low_ = 0xA0;
-    if (byte == 0xED) high_ = 0x9F;
-  } else if (byte >= 0xF0 && byte <= 0xF4) {
-    needed_ = 3;
-    code_point_ = byte & 0x07u;
-    if (byte == 0xF0) low_ = 0x90;
-    if (byte == 0xF4) high_ = 0x8F;
-  } else {
-    out->push_back(u'?');
+  const Utf8Sequence sequence = Utf8SequenceFrom(byte);
+  if (sequence.length <= 1) {
+    out->push_back(sequence.length == 1 ? byte : u'?');
     return;
   }
   seen_ = 1;
+  needed_ = sequence.length - 1u;
+  code_point_ = sequence.LeadBits(byte);
+  low_ = sequence.low;
+  high_ = sequence.high;
 }
 
 void Utf16Encoder::Encode(std::string_view text, std::u16string* out) {
@@ -62,8 +46,8 @@ void Utf16Encoder::Encode(std::string_view text, std::u16string* out) {
       continue;
     }
     code_point_ = (code_point_ << 6) | (byte & 0x3Fu);
-    low_ = 0x80;
-    high_ = 0xBF;
+    low_ = kContinuationLow;
+    high_ = kContinuationHigh;
     ++seen_;
     if (--needed_ == 0) {
       Append(code_point_, out);

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "utf8_sequence.h"
+
 namespace pelmar {
 
 class Utf16Encoder {
@@ -27,10 +29,10 @@ class Utf16Encoder {
   void Start(uint8_t byte, std::u16string* out);
 
   uint32_t code_point_ = 0;
-  size_t seen_ = 0;     // bytes of the current sequence so far
-  size_t needed_ = 0;   // bytes still to come
-  uint8_t low_ = 0x80;  // the range of the next byte
-  uint8_t high_ = 0xBF;
+  size_t seen_ = 0;                 // bytes of the current sequence so far
+  size_t needed_ = 0;               // bytes still to come
+  uint8_t low_ = kContinuationLow;  // the range of the next byte
+  uint8_t high_ = kContinuationHigh;
 };
 
 }  // namespace pelmar

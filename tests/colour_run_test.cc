@@ -90,16 +90,14 @@ TEST(ColourRun, IntoAFileAColourAtEveryByteMeetsTheBufferEndAnywhere) {
     for (size_t length = 0; length <= 255; ++length) {
       const std::vector<Item> items = {{std::string(length, 'n'), data}};
       std::string bytes = BuildContainer(items);
-      std::string expected = kHead + ReferenceReports(bytes, items);
+      DirectoryEntry entry = EntryAt(bytes, 0);
       if (all_fields) {
-        DirectoryEntry entry = EntryAt(bytes, 0);
         entry.datalen2 = 0xAB;
         entry.zero1 = 0xCD;
         entry.zero2 = 0xEF;
         PutEntry(bytes, 0, entry);
-        const size_t after = expected.find('\n', expected.find("datalen: ")) + 1;
-        expected.insert(after, "datalen2: 000000AB\n0: 000000CD\n0: 000000EF\n");
       }
+      const std::string expected = kHead + ReferenceReport(entry, 0, items[0].name, data);
       const std::string where = std::to_string(length) + (all_fields ? ", all fields" : "");
       ProcessOptions options;
       options.stdout_to = StdoutTo::kFile;
@@ -138,33 +136,31 @@ Rendered Render(const std::string& out) {
   Rendered shown;
   Look look;
   for (size_t i = 0; i < out.size(); ++i) {
-    if (out[i] == '\x1b' && i + 1 < out.size() && out[i + 1] == '[') {
-      const size_t end = out.find_first_not_of("0123456789;", i + 2);
-      if (end != std::string::npos && out[end] == 'm') {
-        std::string params = out.substr(i + 2, end - i - 2) + ";";
-        for (size_t at = 0, next; (next = params.find(';', at)) != std::string::npos;
-             at = next + 1) {
-          const int p = next == at ? 0 : std::stoi(params.substr(at, next - at));
-          if (p == 0) {
-            look = Look{};
-          } else if (p == 1) {
-            look.bold = true;
-          } else if (p == 2) {
-            look.dim = true;
-          } else if (p == 22) {
-            look.bold = look.dim = false;
-          } else if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97) || p == 39) {
-            look.foreground = p;
-          } else {
-            ADD_FAILURE() << "SGR parameter " << p << " is none of the basic ones";
-          }
-        }
-        i = end;
-        continue;
+    const size_t length = SgrLengthAt(out, i);
+    if (length == 0) {
+      shown.text += out[i];
+      shown.looks.push_back(look);
+      continue;
+    }
+    // The parameters between "ESC [" and "m", each ended by ';' here.
+    const std::string params = out.substr(i + 2, length - 3) + ";";
+    for (size_t at = 0, next; (next = params.find(';', at)) != std::string::npos; at = next + 1) {
+      const int p = next == at ? 0 : std::stoi(params.substr(at, next - at));
+      if (p == 0) {
+        look = Look{};
+      } else if (p == 1) {
+        look.bold = true;
+      } else if (p == 2) {
+        look.dim = true;
+      } else if (p == 22) {
+        look.bold = look.dim = false;
+      } else if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97) || p == 39) {
+        look.foreground = p;
+      } else {
+        ADD_FAILURE() << "SGR parameter " << p << " is none of the basic ones";
       }
     }
-    shown.text += out[i];
-    shown.looks.push_back(look);
+    i += length - 1;
   }
   return shown;
 }

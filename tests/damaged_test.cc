@@ -8,6 +8,7 @@
 #include "support/container_writer.h"
 #include "support/messages.h"
 #include "support/process.h"
+#include "support/reference.h"
 
 namespace pelmar::testing {
 namespace {
@@ -26,12 +27,9 @@ TEST(DamagedTest, ShortHeaderNamesTheFirstMissingWord) {
 
 TEST(DamagedTest, DirectoryEndsWhenTheFileEnds) {
   // Header, then name and data, then the directory at the end of the file.
-  DirectoryEntry entry;
-  entry.name_offset = 12;
-  entry.strlen = 2;
-  entry.dataptr = 14;
-  entry.datalen = 3;
-  const std::string body = HeaderBytes(kSignature, kVersion, 17) + "nmabc" + EntryBytes(entry);
+  const std::string built = BuildContainer({{"nm", "abc"}}, {.directory_last = true});
+  const std::string body = built.substr(0, built.size() - kEntrySize);
+  const std::string entry = EntryBytes(EntryAt(built, 0));
   const std::string terminator = EntryBytes(DirectoryEntry{});
   const struct {
     const char* name;
@@ -44,8 +42,7 @@ TEST(DamagedTest, DirectoryEndsWhenTheFileEnds) {
        std::string("nm\n") + kUnexpectedEnd},
       {"a terminator's first word", body + terminator.substr(0, 4), 0, "nm\n"},
       {"a whole terminator", body + terminator, 0, "nm\n"},
-      {"an entry cut short", body + EntryBytes(entry).substr(0, 31), 1,
-       std::string("nm\n") + kUnexpectedEnd},
+      {"an entry cut short", body + entry.substr(0, 31), 1, std::string("nm\n") + kUnexpectedEnd},
   };
   for (const auto& c : cases) {
     const ProcessResult result = RunOnBytes(c.file, {"-l"});
@@ -95,13 +92,8 @@ TEST(DamagedTest, NameOrDataPastTheEndShowsWhatIsThereAndTheWalkGoesOn) {
 
   const ProcessResult full = RunOnBytes(file);
   EXPECT_EQ(full.status, 1);
-  std::ostringstream first_dump;
-  first_dump << "NAME: yz\ndump:\n" << std::hex << std::uppercase;
-  first_dump.width(8);
-  first_dump.fill('0');
-  first_dump << entry.dataptr
-             << "+00000000: 78 79 7A                                        | xyz\n\nCOUNT: 1\n";
-  EXPECT_NE(full.out.find(first_dump.str()), std::string::npos) << full.out;
+  const std::string first = ReferenceReport(entry, 0, "yz", "xyz") + "COUNT: 1\n";
+  EXPECT_NE(full.out.find(first), std::string::npos) << full.out;
   EXPECT_NE(full.out.find("NAME: second\n"), std::string::npos);
   const std::string tail = std::string("| xyz\n\n") + kUnexpectedEnd;
   EXPECT_EQ(full.out.substr(full.out.size() - tail.size()), tail);

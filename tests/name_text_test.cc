@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "support/doubles.h"
 #include "support/name_cases.h"
+#include "support/utf8_cases.h"
 
 namespace pelmar {
 namespace {
@@ -39,6 +41,31 @@ TEST(WriteName, EveryValidSequenceButTheC1ControlsIsShown) {
     const std::string c1 = {'\xC2', static_cast<char>(low)};
     EXPECT_EQ(Shown(c1, NameRule::kUtf8), "?") << low;
   }
+}
+
+// The UTF-8 rule over every scalar value, each written as a name of its own:
+// shown as it is but for C0, DEL and C1; and at the edges of every range,
+// each byte of a sequence that is not UTF-8 is one '?'.
+TEST(WriteName, TheUtf8RuleShowsEveryScalarValueButTheControlsAndMasksIllFormedBytes) {
+  testing::ScriptedSink sink;
+  Output out(sink);
+  std::string expected;
+  for (char32_t c = 0; c <= testing::kLastCodePoint; ++c) {
+    if (!testing::IsScalarValue(c)) continue;
+    const std::string utf8 = testing::Utf8Of(c);
+    WriteName(out, utf8, NameRule::kUtf8);
+    expected += c < 0x20 || (c >= 0x7F && c <= 0x9F) ? "?" : utf8;
+  }
+  for (const std::string& bytes : testing::IllFormedAtTheEdges()) {
+    WriteName(out, bytes, NameRule::kUtf8);
+    for (const char b : bytes) {
+      const auto byte = static_cast<uint8_t>(b);
+      expected += byte < 0x20 || byte >= 0x7F ? '?' : b;
+    }
+  }
+  out.Flush();
+  const auto differ = std::mismatch(sink.text.begin(), sink.text.end(), expected.begin()).first;
+  EXPECT_TRUE(sink.text == expected) << "they differ from byte " << differ - sink.text.begin();
 }
 
 TEST(NameRuleForCodeset, KnowsUtf8AndAsciiByAnySpelling) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "console_calls.h"
 #include "container/raw_file.h"
 #include "line_ends.h"
 #include "platform/platform.h"
@@ -103,7 +104,7 @@ class HandleSink final : public StreamSink {
 // A console, written in UTF-16 so that what it shows does not depend on its
 // code page. A UTF-8 sequence cut at the end of one write is completed by the
 // next.
-class ConsoleSink final : public ByteSink {
+class ConsoleSink final : public ByteSink, private ConsoleCall {
  public:
   explicit ConsoleSink(HANDLE console) : console_(console) {}
   ~ConsoleSink() override {
@@ -124,22 +125,13 @@ class ConsoleSink final : public ByteSink {
   // Characters a call: a console takes only so much at once.
   static constexpr size_t kConsoleCall = 8 * 1024;
 
-  bool WriteText() {
-    size_t done = 0;
-    while (done < text_.size()) {
-      size_t n = std::min(text_.size() - done, kConsoleCall);
-      // A surrogate pair stays in one call.
-      const char16_t last = text_[done + n - 1];
-      if (done + n < text_.size() && last >= 0xD800 && last <= 0xDBFF) --n;
-      std::copy_n(text_.data() + done, n, call_);
-      DWORD written = 0;
-      if (!::WriteConsoleW(console_, call_, static_cast<DWORD>(n), &written, nullptr) ||
-          written == 0) {
-        return false;
-      }
-      done += std::min<size_t>(written, n);
-    }
-    return true;
+  bool WriteText() { return WriteInWholeCharacters(text_, kConsoleCall, *this); }
+
+  size_t WriteUnits(const char16_t* units, size_t n) override {
+    std::copy_n(units, n, call_);
+    DWORD written = 0;
+    if (!::WriteConsoleW(console_, call_, static_cast<DWORD>(n), &written, nullptr)) return 0;
+    return written;
   }
 
   HANDLE console_;

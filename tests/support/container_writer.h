@@ -15,9 +15,16 @@ struct Item {
   std::string data;
 };
 
-// Header, the directory with its terminating entry right after it, then every
-// name, then every data block, each packed in item order.
-std::string BuildContainer(const std::vector<Item>& items);
+// Where the parts of a container lie after its header. Names and data blocks
+// are each packed in item order.
+struct Placement {
+  bool directory_last = false;    // after the names and the data, not right after the header
+  bool names_after_data = false;  // every data block first, then every name
+};
+
+// The header, then the directory with its terminating entry, every name and
+// every data block, in the order that placement gives.
+std::string BuildContainer(const std::vector<Item>& items, Placement placement = {});
 
 // The 12-byte header with the given words.
 std::string HeaderBytes(uint32_t signature = kSignature, uint32_t version = kVersion,
@@ -25,8 +32,10 @@ std::string HeaderBytes(uint32_t signature = kSignature, uint32_t version = kVer
 // The 32 bytes of entry.
 std::string EntryBytes(const DirectoryEntry& entry);
 
-// Where entry k of a BuildContainer file lies, and its words there.
+// Where entry k lies when the directory follows the header.
 constexpr size_t EntryOffset(size_t k) { return kHeaderSize + kEntrySize * k; }
+// The words of entry k, and putting them there, wherever the header places
+// the directory.
 DirectoryEntry EntryAt(const std::string& file, size_t k);
 void PutEntry(std::string& file, size_t k, const DirectoryEntry& entry);
 void PutWord(std::string& file, size_t offset, uint32_t value);

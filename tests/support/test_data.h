@@ -35,6 +35,11 @@ inline std::vector<Item> ManyItems(size_t count) {
   return items;
 }
 
+// The arguments of a run on file, in list mode or in full.
+inline std::vector<std::string> ModeArgs(bool list_mode, const std::string& file) {
+  return list_mode ? std::vector<std::string>{"-l", file} : std::vector<std::string>{file};
+}
+
 // The length of the SGR sequence ("ESC [", digits and ';', "m") at text[i], or 0.
 inline size_t SgrLengthAt(const std::string& text, size_t i) {
   if (text.compare(i, 2, "\x1b[") != 0) return 0;

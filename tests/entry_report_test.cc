@@ -1,0 +1,83 @@
+// The entry report against the end of the writer's buffer: whatever room is
+// left when an entry begins, the report is the same bytes, and nothing is
+// written past the buffer.
+#include "entry_report.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "support/container_writer.h"
+#include "support/reference.h"
+#include "support/test_data.h"
+
+namespace pelmar {
+namespace {
+
+// Keeps what it is given after its first `skip` bytes, and the largest write.
+class TailSink final : public ByteSink {
+ public:
+  bool Write(const char* data, size_t n) override {
+    largest = std::max(largest, n);
+    const size_t dropped = std::min(n, skip);
+    skip -= dropped;
+    tail.append(data + dropped, n - dropped);
+    return true;
+  }
+  size_t skip = 0;
+  size_t largest = 0;
+  std::string tail;
+};
+
+// The buffer the tool writes a file through.
+constexpr size_t kFileBuffer = size_t{64} * 1024;
+
+// Every field line shown, data after the name, and counts of 1 to 11
+// characters: for each room from none to the whole report, the field block,
+// the name's end and each dump row meet the buffer's end at each of their
+// places, coloured and plain, with names written whole or byte by byte.
+TEST(EntryReport, EveryPartMeetsTheBufferEndAtEachOfItsPlaces) {
+  const std::string name = "item \xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80 n";
+  const std::string data = testing::RandomBytes(37, 3);
+  std::string file = testing::BuildContainer({{name, data}});
+  DirectoryEntry entry = testing::EntryAt(file, 0);
+  entry.unknown = 0xFFFFFFFF;
+  entry.datalen2 = 0xDA7A1E22;
+  entry.zero1 = 0x11;
+  entry.zero2 = 0xFFFFFFFF;
+  testing::PutEntry(file, 0, entry);
+  MemorySource source(file);
+  const std::string filler(kFileBuffer, 'f');
+  for (const TextStyle style : {TextStyle::kColoured, TextStyle::kPlain}) {
+    for (const NameRule rule : {NameRule::kExact, NameRule::kUtf8}) {
+      TailSink sink;
+      Output out(sink, kFileBuffer);
+      EntryReporter reporter(source, out, rule, style);
+      for (const uint32_t count : {7u, 100u, 1000u, 99999u, 0x80000000u}) {
+        const std::string where = std::string(style == TextStyle::kPlain ? "plain" : "coloured") +
+                                  (rule == NameRule::kExact ? "" : ", UTF-8 rule") + ", count " +
+                                  std::to_string(count);
+        sink.tail.clear();
+        ASSERT_TRUE(reporter.Report(entry, count)) << where;
+        out.Flush();
+        const std::string report = sink.tail;
+        const std::string plain = testing::ReferenceReport(entry, count, name, data);
+        ASSERT_EQ(style == TextStyle::kPlain ? report : testing::WithoutSgr(report), plain)
+            << where;
+        for (size_t room = 0; room <= report.size() + 1; ++room) {
+          sink.skip = kFileBuffer - room;
+          sink.tail.clear();
+          out.Write(std::string_view(filler).substr(0, kFileBuffer - room));
+          reporter.Report(entry, count);
+          out.Flush();
+          ASSERT_LE(sink.largest, kFileBuffer) << where << ", room " << room;
+          ASSERT_EQ(sink.tail, report) << where << ", room " << room;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pelmar

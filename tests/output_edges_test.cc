@@ -1,0 +1,98 @@
+// Output through the platform layer: lists and reports past the write buffer
+// into pipes and files, failed writes and a reader that goes away.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/container_writer.h"
+#include "support/expect_text.h"
+#include "support/process.h"
+#include "support/reference.h"
+#include "support/test_data.h"
+
+namespace pelmar::testing {
+namespace {
+
+TEST(LongOutput, ListsAndReportsPastTheWriteBufferAreByteExact) {
+  TempDir dir;
+  const std::vector<Item> items = ManyItems(4000);
+  const std::string bytes = BuildContainer(items);
+  const std::string file = dir.Write("many.ctr", bytes);
+  const std::string sink = dir.path() + "/out.txt";
+  for (const bool list_mode : {true, false}) {
+    const std::string expected = ReferenceOutput(bytes, items, list_mode);
+    const std::string mode = list_mode ? "list" : "full";
+    const ProcessResult piped = RunPelmar(ModeArgs(list_mode, file));
+    EXPECT_EQ(piped.status, 0) << mode;
+    ExpectSameText(piped.out, expected, mode + " into a pipe");
+    ProcessOptions to_file;
+    to_file.stdout_to = StdoutTo::kFile;
+    to_file.stdout_path = sink;
+    const ProcessResult filed = RunPelmar(ModeArgs(list_mode, file), to_file);
+    EXPECT_EQ(filed.status, 0) << mode;
+    bool line_ends_ok = true;
+    ExpectSameText(FromPlatformLineEnds(ReadFileBytes(sink), &line_ends_ok), expected,
+                   mode + " into a file");
+    EXPECT_TRUE(line_ends_ok);
+  }
+}
+
+TEST(FailedWrites, AreAFailureWithNothingOnStderr) {
+  TempDir dir;
+  const std::string small = dir.Write("s.ctr", BuildContainer({{"a", "b"}}));
+  const std::string big =
+      dir.Write("b.ctr", BuildContainer(std::vector<Item>(5000, {"item", std::string(100, 'x')})));
+  ProcessOptions full_device;
+  full_device.stdout_to = StdoutTo::kFile;
+  full_device.stdout_path = "/dev/full";
+  ProcessOptions closed;
+  closed.stdout_to = StdoutTo::kClosed;
+  const struct {
+    const char* name;
+    std::string file;
+    ProcessOptions options;
+    bool needs_devices;
+  } cases[] = {
+      {"small output to a full device", small, full_device, true},
+      {"large output to a full device", big, full_device, true},
+      {"closed stdout", small, closed, false},
+  };
+  for (const auto& c : cases) {
+    if (c.needs_devices && !HasFifosAndDevices()) {
+      std::cout << "skipped: " << c.name << ": no /dev/full here\n";
+      continue;
+    }
+    for (const char* mode : {"-l", "-"}) {
+      const ProcessResult result = RunPelmar({mode, c.file}, c.options);
+      EXPECT_EQ(result.status, 1) << c.name << " " << mode;
+      EXPECT_EQ(result.signal, 0) << c.name << " " << mode;
+      EXPECT_EQ(result.err, "") << c.name << " " << mode;
+    }
+  }
+  // No arguments: the banner path also reports a failed write.
+  const ProcessResult banner = RunPelmar({}, closed);
+  EXPECT_EQ(banner.status, 1);
+  EXPECT_EQ(banner.err, "");
+}
+
+// POSIX ends the writer with SIGPIPE, quietly; Windows has no such signal and
+// the failed write is status 1.
+TEST(BrokenPipe, EndsTheProcessQuietly) {
+  TempDir dir;
+  const std::string big =
+      dir.Write("b.ctr", BuildContainer(std::vector<Item>(20000, {"item", std::string(100, 'x')})));
+  ProcessOptions options;
+  options.read_limit = 100;
+  const ProcessResult result = RunPelmar({big}, options);
+  if (BrokenPipeSignal() != 0) {
+    EXPECT_EQ(result.signal, BrokenPipeSignal());
+  } else {
+    EXPECT_EQ(result.status, 1);
+  }
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.err, "");
+}
+
+}  // namespace
+}  // namespace pelmar::testing
