@@ -1,9 +1,6 @@
 #include <cstdlib>
 #include <exception>
-#include <memory>
-#include <optional>
 
-#include "colour.h"
 #include "output.h"
 #include "platform/platform.h"
 #include "run.h"
@@ -16,19 +13,11 @@ int main(int argc, char** argv) {
   // like any other, and standard error stays quiet.
   try {
     pelmar::platform::FileOpener opener;
-    const pelmar::StdoutKind kind = pelmar::platform::StdoutKindOf();
-    const pelmar::platform::StdoutStream stdout_stream = pelmar::platform::OpenStdout(kind);
-    pelmar::Output out(*stdout_stream.sink, stdout_stream.write_size);
-    const bool terminal = pelmar::platform::StdoutIsTerminal();
+    const pelmar::platform::StdoutSetup stdout_setup = pelmar::platform::OpenStdout();
+    pelmar::Output out(*stdout_setup.sink, stdout_setup.write_size);
     pelmar::RunOptions options;
-    options.names = terminal ? pelmar::platform::TerminalNameRule() : pelmar::NameRule::kExact;
-    options.colour = pelmar::ColourWanted(terminal, std::getenv("NO_COLOR"),
-                                          std::getenv("CLICOLOR_FORCE"), std::getenv("TERM"));
-    std::optional<pelmar::platform::TerminalColour> terminal_colour;
-    if (options.colour && terminal) {
-      terminal_colour.emplace();
-      options.colour = terminal_colour->enabled();
-    }
+    options.names = stdout_setup.names;
+    options.colour = stdout_setup.colour;
     return pelmar::Run(pelmar::platform::Arguments(argc, argv), opener, out, options);
   } catch (const std::exception&) {
     return 1;

@@ -16,20 +16,6 @@ bool StreamSink::Write(const char* data, size_t n) {
   return true;
 }
 
-size_t WriteSizeFor(StdoutKind kind) {
-  switch (kind) {
-    case StdoutKind::kFile:
-    case StdoutKind::kDevice:
-      return size_t{64} * 1024;
-    case StdoutKind::kPipe:
-      return size_t{256} * 1024;
-    case StdoutKind::kTerminal:
-    case StdoutKind::kOther:
-      break;
-  }
-  return Output::kDefaultCapacity;
-}
-
 Output::Output(ByteSink& sink, size_t capacity)
     : sink_(sink),
       capacity_(std::max(capacity, kMinCapacity)),

@@ -38,13 +38,6 @@ class StreamSink : public ByteSink {
   virtual WriteResult WriteSome(const char* data, size_t n) = 0;
 };
 
-// Where standard output goes.
-enum class StdoutKind { kTerminal, kFile, kDevice, kPipe, kOther };
-
-// The bytes to hand the sink at a time for that kind of output; for a pipe,
-// the platform layer may choose by the pipe's own size instead.
-size_t WriteSizeFor(StdoutKind kind);
-
 // A buffer in front of a sink, written out whenever it is full. After the
 // sink has failed once, further output is dropped and ok() stays false.
 class Output {

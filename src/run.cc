@@ -13,17 +13,20 @@ constexpr std::string_view kUnexpectedEnd = "pelmar: unexpected end of file";
 
 int Finish(Output& out, int status) { return out.Flush() ? status : 1; }
 
-// Writes text and a line end; with colour on, text in the given colour.
-void PutLine(Output& out, const RunOptions& options, std::string_view colour,
-             std::string_view text) {
+// Writes text, then name by the name rule, and a line end; with colour on,
+// both in the given colour.
+void PutLine(Output& out, const RunOptions& options, std::string_view colour, std::string_view text,
+             std::string_view name = {}) {
   if (options.colour) out.Write(colour);
   out.Write(text);
+  if (!name.empty()) WriteName(out, name, options.names);
   if (options.colour) out.Write(sgr::kReset);
   out.Put('\n');
 }
 
-int Fail(Output& out, const RunOptions& options, std::string_view text) {
-  PutLine(out, options, sgr::kRed, text);
+int Fail(Output& out, const RunOptions& options, std::string_view text,
+         std::string_view name = {}) {
+  PutLine(out, options, sgr::kRed, text, name);
   return Finish(out, 1);
 }
 
@@ -63,7 +66,7 @@ int Run(const std::vector<std::string>& args, SourceOpener& opener, Output& out,
   if (!line.file) return NoFileName(out, options);
 
   const std::unique_ptr<ByteSource> source = opener.Open(*line.file);
-  if (!source) return Fail(out, options, "pelmar: Can't open file " + *line.file);
+  if (!source) return Fail(out, options, "pelmar: Can't open file ", *line.file);
 
   const HeaderResult header = ReadHeader(*source);
   switch (header.status) {

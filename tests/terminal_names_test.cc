@@ -1,5 +1,5 @@
-// Names on a terminal are masked by the character set of the locale; into a
-// pipe every byte stays.
+// Names on a terminal, the items' and the file's, are masked by the
+// character set of the locale; into a pipe every byte stays.
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -42,6 +42,39 @@ size_t FirstUnsafeByte(const std::string& out, Rule rule) {
   return std::string::npos;
 }
 
+// True when text is well-formed UTF-8, controls included: what a Windows
+// command line, which is UTF-16, can carry unchanged.
+bool IsWellFormedUtf8(const std::string& text) {
+  const auto at = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char lead = at(i);
+    size_t length = 1;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      low = lead == 0xE0 ? 0xA0 : low;
+      high = lead == 0xED ? 0x9F : high;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      low = lead == 0xF0 ? 0x90 : low;
+      high = lead == 0xF4 ? 0x8F : high;
+    } else if (lead >= 0x80) {
+      return false;
+    }
+    if (length > 1) {
+      if (i + length > text.size() || at(i + 1) < low || at(i + 1) > high) return false;
+      for (size_t k = 2; k < length; ++k) {
+        if ((at(i + k) & 0xC0) != 0x80) return false;
+      }
+    }
+    i += length;
+  }
+  return true;
+}
+
 TEST(TerminalNames, AreMaskedByTheCharacterSetOfTheLocale) {
   if (!HasPseudoTerminals()) GTEST_SKIP() << "no pseudo-terminal to stand for a console here";
   TempDir dir;
@@ -74,6 +107,20 @@ TEST(TerminalNames, AreMaskedByTheCharacterSetOfTheLocale) {
       {"no locale variable", unset, unset, unset, Rule::kAscii, nullptr, nullptr, 0},
       {"an ISO 8859-1 locale", "en_US.ISO-8859-1", unset, unset, Rule::kSingleByte, "en_US",
        "ISO-8859-1", 0},
+      // Locales that no system has: a name that says UTF-8 is taken at its
+      // word, any other leaves the C locale.
+      {"LANG=xx_YY.UTF-8, not installed", unset, unset, "xx_YY.UTF-8", Rule::kUtf8, nullptr,
+       nullptr, 0},
+      {"LC_ALL=xx_YY.utf8, not installed", "xx_YY.utf8", unset, unset, Rule::kUtf8, nullptr,
+       nullptr, 0},
+      {"LC_CTYPE=xx.Utf-8@euro under an empty LC_ALL, not installed", "", "xx.Utf-8@euro", "C",
+       Rule::kUtf8, nullptr, nullptr, 0},
+      {"LC_ALL=xx_YY.ISO-8859-1 over LC_CTYPE=xx_YY.UTF-8, not installed", "xx_YY.ISO-8859-1",
+       "xx_YY.UTF-8", unset, Rule::kAscii, nullptr, nullptr, 0},
+      {"LANG=xx_YY, no codeset, not installed", unset, unset, "xx_YY", Rule::kAscii, nullptr,
+       nullptr, 0},
+      {"LC_CTYPE=C over LANG=xx_YY.UTF-8", unset, "C", "xx_YY.UTF-8", Rule::kAscii, nullptr,
+       nullptr, 0},
   };
   // A Windows console is written in UTF-16: names are masked by the UTF-8
   // rule whatever its code page, and the locale variables play no part.
@@ -90,7 +137,12 @@ TEST(TerminalNames, AreMaskedByTheCharacterSetOfTheLocale) {
     const std::string wanted = c.rule == Rule::kUtf8    ? "UTF-8"
                                : c.rule == Rule::kAscii ? "ANSI_X3.4-1968"
                                                         : "ISO-8859-1";
-    if (c.code_page == 0 && CodesetUnder(env) != wanted && c.source != nullptr) {
+    const std::string loaded = CodesetUnder(env);
+    if (c.code_page == 0 && c.source == nullptr && loaded != wanted && !loaded.empty()) {
+      skipped += std::string(c.what) + ": a locale of that name is installed; ";
+      continue;
+    }
+    if (c.code_page == 0 && loaded != wanted && c.source != nullptr) {
       // Not on this system (or not in the tool's byte order): make it.
       const std::string locale = c.lc_all ? *c.lc_all : c.lc_ctype ? *c.lc_ctype : *c.lang;
       std::string why;
@@ -123,6 +175,23 @@ TEST(TerminalNames, AreMaskedByTheCharacterSetOfTheLocale) {
     pipe.env = env;
     const ProcessResult piped = RunPelmar({"-l", file}, pipe);
     EXPECT_EQ(piped.out, kListHead + exact) << c.what << " into a pipe";
+
+    // The file name of "Can't open file" goes by the same rule.
+    const std::string message = std::string(kWelcome) + "pelmar: Can't open file ";
+    for (const NameCase& name : names) {
+      if (name.name.size() > 255) continue;  // its cases show the name the reader cut
+      if (HasConsoles() && !IsWellFormedUtf8(name.name)) continue;
+      const std::string missing = dir.path() + "/" + name.name;
+      const std::string what = std::string(c.what) + ", file name " + name.what;
+      const ProcessResult shown = RunPelmar({missing}, terminal);
+      EXPECT_EQ(shown.status, 1) << what;
+      EXPECT_EQ(shown.out,
+                AsTerminalShows(message + dir.path() + "/" + ShownBy(name, c.rule) + "\n"))
+          << what;
+      EXPECT_EQ(FirstUnsafeByte(shown.out, c.rule), std::string::npos) << what;
+      const ProcessResult missing_piped = RunPelmar({missing}, pipe);
+      EXPECT_EQ(missing_piped.out, message + missing + "\n") << what << " into a pipe";
+    }
   }
   if (!skipped.empty()) GTEST_SKIP() << skipped;
 }

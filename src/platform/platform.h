@@ -18,56 +18,50 @@ namespace pelmar::platform {
 std::vector<std::string> Arguments(int argc, char** argv);
 
 // Opens a container file read-only and in binary, by a name in the form
-// Arguments gives. A directory cannot be opened. A file that cannot be
-// positioned (a pipe, a FIFO, a character device) is read whole first. On
-// Windows the name /dev/stdin stands for standard input, read whole first
-// whatever it is.
+// Arguments gives. A directory cannot be opened. A source that can be
+// positioned is read in place (on POSIX a character device that can seek,
+// /dev/zero for one, included); any other (a pipe, a FIFO, a terminal) is
+// read whole first. On Windows only a disk file is read in place, and the
+// name /dev/stdin stands for standard input, read whole first whatever it is.
 class FileOpener final : public SourceOpener {
  public:
   std::unique_ptr<ByteSource> Open(const std::string& path) override;
 };
 
-// Standard output, unbuffered, and the bytes to hand it a write: the one
-// Output in front of it buffers that many. Text ends its lines with the
-// platform's line end (CR LF on Windows). A Windows console is written in
-// UTF-16, turned from the UTF-8 text; everything else gets the bytes.
-struct StdoutStream {
-  std::unique_ptr<ByteSink> sink;
-  size_t write_size = 0;
-};
-
-// Standard output of that kind. On Linux a pipe is first enlarged to 1 MiB
-// where the system allows it, and the write size follows the size it has.
-StdoutStream OpenStdout(StdoutKind kind);
-
-// True when standard output is a terminal (on Windows, a console).
-bool StdoutIsTerminal();
-
-// What standard output is, which decides how much is written at a time.
-StdoutKind StdoutKindOf();
-
-// Lets the terminal on standard output show colour for as long as it lives:
-// on Windows it turns on the console's virtual-terminal processing and then
-// restores the console's mode; elsewhere terminals need nothing.
-class TerminalColour {
+// Puts the terminal on standard output back as the tool found it when it is
+// destroyed, and until then also when a signal (POSIX) or a console control
+// event (Windows) ends the process: the colour is reset, and on Windows the
+// console's mode is restored.
+class TerminalRestorer {
  public:
-  TerminalColour();
-  ~TerminalColour();  // NOLINT(performance-trivially-destructible): not on Windows
-  TerminalColour(const TerminalColour&) = delete;
-  TerminalColour& operator=(const TerminalColour&) = delete;
-
-  // False when the terminal cannot show colour.
-  bool enabled() const { return enabled_; }
-
- private:
-  bool enabled_ = false;
-  [[maybe_unused]] unsigned long saved_mode_ = 0;  // the console's mode before (Windows)
+  virtual ~TerminalRestorer() = default;
 };
 
-// How names are masked on the terminal: by the character set of the locale
-// that the environment selects (LC_ALL, LC_CTYPE, LANG), which sets the
-// process's LC_CTYPE; on Windows, whose console is written in UTF-16, by the
-// UTF-8 rule whatever the code page.
-NameRule TerminalNameRule();
+// Standard output, unbuffered, and how the tool writes it. Text ends its
+// lines with the platform's line end (CR LF on Windows). A Windows console is
+// written in UTF-16, turned from the UTF-8 text; everything else gets the
+// bytes. With colour on a POSIX terminal, the sink sets the colour again when
+// the process is continued after a stop.
+struct StdoutSetup {
+  std::unique_ptr<ByteSink> sink;
+  size_t write_size = 0;  // the bytes to hand the sink a write, which the one Output buffers
+  bool terminal = false;  // a terminal (on Windows, a console)
+  // How names reach it: exact, but on a terminal by the character set of
+  // the locale that the environment selects (LC_ALL, LC_CTYPE, LANG), which
+  // sets the process's LC_CTYPE; where that locale is not installed but its
+  // name says UTF-8, by the UTF-8 rule. On Windows, whose console is written
+  // in UTF-16, a console takes the UTF-8 rule whatever the code page.
+  NameRule names = NameRule::kExact;
+  // Colour as ColourWanted decides from the environment, and on a terminal
+  // only where it can show it (on Windows, once virtual-terminal processing
+  // is on).
+  bool colour = false;
+  std::unique_ptr<TerminalRestorer> restorer;  // null when nothing needs restoring
+};
+
+// Sets standard output up for the run. On Linux a pipe is first enlarged to
+// 1 MiB where the system allows it, and the write size follows the size it
+// has.
+StdoutSetup OpenStdout();
 
 }  // namespace pelmar::platform

@@ -1,15 +1,24 @@
 // The platform layer on POSIX systems.
 #include <fcntl.h>
 #include <langinfo.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <clocale>
+#include <cstdlib>
+#include <iterator>
 #include <limits>
+#include <string_view>
 
+#include "colour.h"
 #include "container/raw_file.h"
+#include "locale_name.h"
 #include "platform/platform.h"
+#include "platform/stdout_kind.h"
+#include "resuming_sink.h"
+#include "text_style.h"
 
 namespace pelmar::platform {
 namespace {
@@ -42,14 +51,16 @@ class PosixFile final : public RawFile {
   int fd_;
 };
 
+WriteResult WriteStdout(const char* data, size_t n) {
+  const ssize_t written = ::write(STDOUT_FILENO, data, n);
+  if (written > 0) return {WriteStatus::kWritten, static_cast<size_t>(written)};
+  if (written < 0 && errno == EINTR) return {WriteStatus::kInterrupted, 0};
+  return {};
+}
+
 class StdoutSink final : public StreamSink {
  protected:
-  WriteResult WriteSome(const char* data, size_t n) override {
-    const ssize_t written = ::write(STDOUT_FILENO, data, n);
-    if (written > 0) return {WriteStatus::kWritten, static_cast<size_t>(written)};
-    if (written < 0 && errno == EINTR) return {WriteStatus::kInterrupted, 0};
-    return {};
-  }
+  WriteResult WriteSome(const char* data, size_t n) override { return WriteStdout(data, n); }
 };
 
 // The write size into a pipe on standard output. Into the default pipe of
@@ -75,6 +86,115 @@ size_t PipeWriteSize() {
   return kSmallWrite;
 }
 
+StdoutKind StdoutKindOf(bool terminal) {
+  struct stat info {};
+  if (::fstat(STDOUT_FILENO, &info) != 0) return StdoutKind::kOther;
+  if (S_ISREG(info.st_mode)) return StdoutKind::kFile;
+  if (S_ISCHR(info.st_mode)) return terminal ? StdoutKind::kTerminal : StdoutKind::kDevice;
+  if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) return StdoutKind::kPipe;
+  return StdoutKind::kOther;
+}
+
+NameRule TerminalNameRule() {
+  if (std::setlocale(LC_CTYPE, "") != nullptr) return NameRuleForCodeset(::nl_langinfo(CODESET));
+  // The locale is not installed, so the C library knows only its name; a
+  // name that says UTF-8 is taken at its word (a container image often sets
+  // one and installs no locale). Any other leaves the C locale, 7-bit ASCII.
+  const std::string_view name =
+      SelectedLocaleName(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+  return LocaleNameSaysUtf8(name) ? NameRule::kUtf8 : NameRule::kAscii;
+}
+
+// The signals that end or stop a process from its terminal, or by a plain
+// kill; each of them, while colour is on, first resets the colour.
+constexpr int kResetSignals[] = {SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGTSTP};
+
+// How many times the process has been stopped and continued by a stop it
+// caught; only OnSignal changes it.
+volatile sig_atomic_t g_stops = 0;
+
+// Only async-signal-safe calls from here to the end of OnSignal.
+void WriteReset() {
+  const std::string_view reset = sgr::kReset;
+  size_t done = 0;
+  while (done < reset.size()) {
+    const ssize_t written = ::write(STDOUT_FILENO, reset.data() + done, reset.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    done += static_cast<size_t>(written);
+  }
+}
+
+extern "C" void OnSignal(int signal_number);
+
+void Catch(int signal_number) {
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  action.sa_flags = SA_RESTART;
+  // One reset at a time: the others wait until the handler is done.
+  sigemptyset(&action.sa_mask);
+  for (const int other : kResetSignals) sigaddset(&action.sa_mask, other);
+  ::sigaction(signal_number, &action, nullptr);
+}
+
+// Resets the colour, then lets the signal take its default action: the
+// status tells the shell which signal ended the process. A write the signal
+// cut inside an escape sequence does no harm, since the reset's ESC ends
+// that sequence. Only a stop returns, once the process is continued; the
+// next stop is caught again.
+extern "C" void OnSignal(int signal_number) {
+  const int saved_errno = errno;
+  WriteReset();
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(signal_number, &action, nullptr);
+  // Blocked while its handler runs, the signal is delivered as it is unblocked.
+  (void)::raise(signal_number);
+  sigset_t just_this;
+  sigemptyset(&just_this);
+  sigaddset(&just_this, signal_number);
+  ::sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
+  Catch(signal_number);
+  if (signal_number == SIGTSTP) g_stops = g_stops + 1;
+  errno = saved_errno;
+}
+
+// Catches the signals while it lives; a signal the process was started with
+// ignored stays ignored.
+class SignalReset final : public TerminalRestorer {
+ public:
+  SignalReset() {
+    for (size_t i = 0; i < std::size(kResetSignals); ++i) {
+      ::sigaction(kResetSignals[i], nullptr, &saved_[i]);
+      caught_[i] = saved_[i].sa_handler != SIG_IGN;
+      if (caught_[i]) Catch(kResetSignals[i]);
+    }
+  }
+  ~SignalReset() override {
+    for (size_t i = 0; i < std::size(kResetSignals); ++i) {
+      if (caught_[i]) ::sigaction(kResetSignals[i], &saved_[i], nullptr);
+    }
+  }
+  SignalReset(const SignalReset&) = delete;
+  SignalReset& operator=(const SignalReset&) = delete;
+
+ private:
+  struct sigaction saved_[std::size(kResetSignals)]{};
+  bool caught_[std::size(kResetSignals)] = {};
+};
+
+// Standard output on a terminal while colour is on; OnSignal counts the
+// stops.
+class ColourTerminalSink final : public ResumingSink {
+ public:
+  ~ColourTerminalSink() override { Finish(); }
+
+ protected:
+  WriteResult WriteSome(const char* data, size_t n) override { return WriteStdout(data, n); }
+  unsigned long Stops() const override { return static_cast<unsigned long>(g_stops); }
+};
+
 }  // namespace
 
 std::vector<std::string> Arguments(int argc, char** argv) {
@@ -92,30 +212,21 @@ std::unique_ptr<ByteSource> FileOpener::Open(const std::string& path) {
   return MakeContainerSource(std::move(file), positional);
 }
 
-StdoutStream OpenStdout(StdoutKind kind) {
-  const size_t write_size = kind == StdoutKind::kPipe ? PipeWriteSize() : WriteSizeFor(kind);
-  return {std::make_unique<StdoutSink>(), write_size};
-}
-
-bool StdoutIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
-
-StdoutKind StdoutKindOf() {
-  struct stat info {};
-  if (::fstat(STDOUT_FILENO, &info) != 0) return StdoutKind::kOther;
-  if (S_ISREG(info.st_mode)) return StdoutKind::kFile;
-  if (S_ISCHR(info.st_mode))
-    return StdoutIsTerminal() ? StdoutKind::kTerminal : StdoutKind::kDevice;
-  if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) return StdoutKind::kPipe;
-  return StdoutKind::kOther;
-}
-
-TerminalColour::TerminalColour() : enabled_(true) {}
-TerminalColour::~TerminalColour() = default;
-
-NameRule TerminalNameRule() {
-  // A locale the system does not have leaves the C locale, 7-bit ASCII.
-  if (std::setlocale(LC_CTYPE, "") == nullptr) return NameRule::kAscii;
-  return NameRuleForCodeset(::nl_langinfo(CODESET));
+StdoutSetup OpenStdout() {
+  StdoutSetup setup;
+  setup.terminal = ::isatty(STDOUT_FILENO) == 1;
+  const StdoutKind kind = StdoutKindOf(setup.terminal);
+  setup.write_size = kind == StdoutKind::kPipe ? PipeWriteSize() : WriteSizeFor(kind);
+  setup.names = setup.terminal ? TerminalNameRule() : NameRule::kExact;
+  setup.colour = ColourWanted(setup.terminal, std::getenv("NO_COLOR"),
+                              std::getenv("CLICOLOR_FORCE"), std::getenv("TERM"));
+  if (setup.colour && setup.terminal) {
+    setup.sink = std::make_unique<ColourTerminalSink>();
+    setup.restorer = std::make_unique<SignalReset>();
+  } else {
+    setup.sink = std::make_unique<StdoutSink>();
+  }
+  return setup;
 }
 
 }  // namespace pelmar::platform

@@ -7,15 +7,20 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "colour.h"
 #include "console_calls.h"
 #include "container/raw_file.h"
 #include "line_ends.h"
 #include "platform/platform.h"
+#include "platform/stdout_kind.h"
+#include "text_style.h"
 #include "utf16_text.h"
 
 namespace pelmar::platform {
@@ -101,6 +106,10 @@ class HandleSink final : public StreamSink {
   HANDLE handle_;
 };
 
+// Held for each console write call; the control handler takes it and keeps
+// it, so that nothing the run writes can follow the reset.
+SRWLOCK g_console_lock = SRWLOCK_INIT;
+
 // A console, written in UTF-16 so that what it shows does not depend on its
 // code page. A UTF-8 sequence cut at the end of one write is completed by the
 // next.
@@ -130,8 +139,10 @@ class ConsoleSink final : public ByteSink, private ConsoleCall {
   size_t WriteUnits(const char16_t* units, size_t n) override {
     std::copy_n(units, n, call_);
     DWORD written = 0;
-    if (!::WriteConsoleW(console_, call_, static_cast<DWORD>(n), &written, nullptr)) return 0;
-    return written;
+    ::AcquireSRWLockExclusive(&g_console_lock);
+    const BOOL ok = ::WriteConsoleW(console_, call_, static_cast<DWORD>(n), &written, nullptr);
+    ::ReleaseSRWLockExclusive(&g_console_lock);
+    return ok ? written : 0;
   }
 
   HANDLE console_;
@@ -144,9 +155,9 @@ class ConsoleSink final : public ByteSink, private ConsoleCall {
 // text as characters, anything else the bytes.
 class StdoutSink final : public ByteSink {
  public:
-  explicit StdoutSink(StdoutKind kind)
-      : handle_(::GetStdHandle(STD_OUTPUT_HANDLE)),
-        console_(kind == StdoutKind::kTerminal ? std::make_unique<ConsoleSink>(handle_) : nullptr),
+  StdoutSink(HANDLE handle, bool console)
+      : handle_(handle),
+        console_(console ? std::make_unique<ConsoleSink>(handle_) : nullptr),
         raw_(handle_),
         text_(console_ ? static_cast<ByteSink&>(*console_) : raw_) {}
   bool Write(const char* data, size_t n) override { return text_.Write(data, n); }
@@ -156,6 +167,73 @@ class StdoutSink final : public ByteSink {
   std::unique_ptr<ConsoleSink> console_;
   HandleSink raw_;
   CrLfSink text_;
+};
+
+StdoutKind StdoutKindOf(HANDLE handle, bool console) {
+  switch (::GetFileType(handle)) {
+    case FILE_TYPE_DISK:
+      return StdoutKind::kFile;
+    case FILE_TYPE_CHAR:
+      return console ? StdoutKind::kTerminal : StdoutKind::kDevice;
+    case FILE_TYPE_PIPE:
+      return StdoutKind::kPipe;
+    default:
+      return StdoutKind::kOther;
+  }
+}
+
+#ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
+#define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004
+#endif
+
+// The console and its mode before colour was turned on, for the control
+// handler, which runs on a thread of its own.
+HANDLE g_console = nullptr;
+DWORD g_saved_mode = 0;
+
+// Resets the colour and restores the console's mode, then hands the event
+// on to the default handler, which ends the process. It runs on a thread of
+// its own while the run may be writing: it waits for a write call that has
+// begun and keeps the run from making another.
+BOOL WINAPI OnControl(DWORD event) {
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
+    ::AcquireSRWLockExclusive(&g_console_lock);  // never released: the process ends
+    static constexpr wchar_t kReset[] = L"\x1b[0m";
+    static_assert(std::size(kReset) - 1 == sgr::kReset.size());
+    DWORD written = 0;
+    ::WriteConsoleW(g_console, kReset, static_cast<DWORD>(std::size(kReset) - 1), &written,
+                    nullptr);
+    ::SetConsoleMode(g_console, g_saved_mode);
+  }
+  return FALSE;
+}
+
+// Turns on the console's virtual-terminal processing while it lives, and
+// restores the mode, on a console control event too.
+class ConsoleColour final : public TerminalRestorer {
+ public:
+  explicit ConsoleColour(HANDLE console) {
+    DWORD mode = 0;
+    if (!::GetConsoleMode(console, &mode)) return;
+    g_console = console;
+    g_saved_mode = mode;
+    enabled_ = (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
+               ::SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+    if (enabled_) ::SetConsoleCtrlHandler(OnControl, TRUE);
+  }
+  ~ConsoleColour() override {
+    if (!enabled_) return;
+    ::SetConsoleCtrlHandler(OnControl, FALSE);
+    ::SetConsoleMode(g_console, g_saved_mode);
+  }
+  ConsoleColour(const ConsoleColour&) = delete;
+  ConsoleColour& operator=(const ConsoleColour&) = delete;
+
+  // False when the console cannot show colour.
+  bool enabled() const { return enabled_; }
+
+ private:
+  bool enabled_ = false;
 };
 
 // Windows has no name for standard input, so the name scripts use for it
@@ -200,48 +278,25 @@ std::unique_ptr<ByteSource> FileOpener::Open(const std::string& path) {
   return MakeContainerSource(std::make_unique<WindowsFile>(handle), positional);
 }
 
-StdoutStream OpenStdout(StdoutKind kind) {
-  return {std::make_unique<StdoutSink>(kind), WriteSizeFor(kind)};
-}
-
-bool StdoutIsTerminal() {
-  DWORD mode = 0;
-  return ::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
-}
-
-StdoutKind StdoutKindOf() {
+StdoutSetup OpenStdout() {
+  StdoutSetup setup;
   const HANDLE handle = ::GetStdHandle(STD_OUTPUT_HANDLE);
-  switch (::GetFileType(handle)) {
-    case FILE_TYPE_DISK:
-      return StdoutKind::kFile;
-    case FILE_TYPE_CHAR:
-      return StdoutIsTerminal() ? StdoutKind::kTerminal : StdoutKind::kDevice;
-    case FILE_TYPE_PIPE:
-      return StdoutKind::kPipe;
-    default:
-      return StdoutKind::kOther;
-  }
-}
-
-#ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
-#define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004
-#endif
-
-TerminalColour::TerminalColour() {
-  const HANDLE console = ::GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD mode = 0;
-  if (!::GetConsoleMode(console, &mode)) return;
-  saved_mode_ = mode;
-  enabled_ = (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
-             ::SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+  setup.terminal = ::GetConsoleMode(handle, &mode) != 0;
+  const StdoutKind kind = StdoutKindOf(handle, setup.terminal);
+  setup.sink = std::make_unique<StdoutSink>(handle, kind == StdoutKind::kTerminal);
+  setup.write_size = WriteSizeFor(kind);
+  // The console is written in UTF-16 from UTF-8 (see ConsoleSink), so names
+  // are shown as on a UTF-8 terminal, whatever the code page.
+  setup.names = setup.terminal ? NameRule::kUtf8 : NameRule::kExact;
+  setup.colour = ColourWanted(setup.terminal, std::getenv("NO_COLOR"),
+                              std::getenv("CLICOLOR_FORCE"), std::getenv("TERM"));
+  if (setup.colour && setup.terminal) {
+    auto colour = std::make_unique<ConsoleColour>(handle);
+    setup.colour = colour->enabled();
+    setup.restorer = std::move(colour);
+  }
+  return setup;
 }
-
-TerminalColour::~TerminalColour() {
-  if (enabled_) ::SetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), saved_mode_);
-}
-
-// The console is written in UTF-16 from UTF-8 (see ConsoleSink), so names
-// are shown as on a UTF-8 terminal, whatever the code page.
-NameRule TerminalNameRule() { return NameRule::kUtf8; }
 
 }  // namespace pelmar::platform

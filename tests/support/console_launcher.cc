@@ -4,10 +4,13 @@
 // a pseudo console, whose process may not get the console as its standard
 // handles.
 //
-//   console_launcher [--code-page N] command [argument...]
+//   console_launcher [--code-page N] [--ctrl-event c|break MS] command [argument...]
 //
 // With --code-page the console's input and output code pages are set to N
-// before the command starts. On its standard output the launcher writes the
+// before the command starts. With --ctrl-event the launcher generates that
+// console control event (Ctrl+C or Ctrl+Break) for every process on the
+// console MS milliseconds after the command has started, and survives it
+// itself. On its standard output the launcher writes the
 // console's state before and after the command (see ConsoleState), and once
 // the command has ended it writes kConsoleEndMark on the console, so that whoever
 // reads the console knows that everything the command wrote has been shown.
@@ -78,16 +81,37 @@ const wchar_t* CommandAfter(const wchar_t* line, int skip) {
   return line;
 }
 
+// Keeps the launcher alive through the control event it generates, and
+// notes that the event came.
+volatile LONG g_event_seen = 0;
+BOOL WINAPI IgnoreControl(DWORD) {
+  ::InterlockedExchange(&g_event_seen, 1);
+  return TRUE;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   int skip = 1;
   UINT code_page = 0;
-  if (argc > 2 && std::wcscmp(argv[1], L"--code-page") == 0) {
-    code_page = static_cast<UINT>(std::wcstoul(argv[2], nullptr, 10));
-    skip = 3;
+  if (argc > skip + 1 && std::wcscmp(argv[skip], L"--code-page") == 0) {
+    code_page = static_cast<UINT>(std::wcstoul(argv[skip + 1], nullptr, 10));
+    skip += 2;
+  }
+  bool ctrl_event = false;
+  DWORD event = CTRL_C_EVENT;
+  DWORD event_after_ms = 0;
+  if (argc > skip + 2 && std::wcscmp(argv[skip], L"--ctrl-event") == 0) {
+    ctrl_event = true;
+    event = std::wcscmp(argv[skip + 1], L"break") == 0 ? CTRL_BREAK_EVENT : CTRL_C_EVENT;
+    event_after_ms = static_cast<DWORD>(std::wcstoul(argv[skip + 2], nullptr, 10));
+    skip += 3;
   }
   if (argc <= skip) return static_cast<int>(kFailed);
+  if (ctrl_event && !::SetConsoleCtrlHandler(IgnoreControl, TRUE)) {
+    Report("cannot handle control events: " + ErrorText(::GetLastError()));
+    return static_cast<int>(kFailed);
+  }
 
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   const HANDLE in = OpenConsole(L"CONIN$", &inherit);
@@ -124,6 +148,11 @@ int wmain(int argc, wchar_t** argv) {
     ::Sleep(static_cast<DWORD>(100 * attempt));
   }
   DWORD status = 0;
+  if (ctrl_event && ::WaitForSingleObject(process.hProcess, event_after_ms) == WAIT_TIMEOUT &&
+      !::GenerateConsoleCtrlEvent(event, 0)) {
+    Report(pelmar::testing::kNoControlEvent + ErrorText(::GetLastError()));
+    ctrl_event = false;
+  }
   if (::WaitForSingleObject(process.hProcess, kTimeoutMs) == WAIT_TIMEOUT) {
     ::TerminateProcess(process.hProcess, kTimedOut);
     ::WaitForSingleObject(process.hProcess, INFINITE);
@@ -133,6 +162,12 @@ int wmain(int argc, wchar_t** argv) {
   }
   ::CloseHandle(process.hThread);
   ::CloseHandle(process.hProcess);
+  // Every process on the console gets the event, the launcher too: when it
+  // has not come here, it has not come to the command either.
+  for (int wait = 0; ctrl_event && g_event_seen == 0 && wait < 20; ++wait) ::Sleep(50);
+  if (ctrl_event && g_event_seen == 0) {
+    Report(std::string(pelmar::testing::kNoControlEvent) + "it never came to the launcher");
+  }
   Report(ConsoleState(in, out));
 
   DWORD written = 0;

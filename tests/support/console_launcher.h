@@ -13,4 +13,8 @@ inline constexpr unsigned long kLauncherTimedOut = 124;
 // the last line it wrote on its standard output.
 inline constexpr unsigned long kLauncherFailed = 125;
 
+// The start of the line it writes, before the console's state after the
+// command, when it could not generate the control event it was asked for.
+inline constexpr char kNoControlEvent[] = "cannot generate the control event: ";
+
 }  // namespace pelmar::testing

@@ -24,6 +24,21 @@ enum class StdoutTo {
               // (see HasPseudoTerminals)
 };
 
+// A signal sent to the child once this many bytes of its stdout have been
+// read (POSIX). After SIGTSTP the harness waits for the child to stop, reads
+// what it wrote until then, and continues it with SIGCONT.
+struct SignalAt {
+  size_t after_bytes = 0;
+  int signal = 0;
+};
+
+// A console control event for every process on a Windows console (see
+// StdoutTo::kTerminal), generated this long after the program has started.
+struct ConsoleEvent {
+  bool ctrl_break = false;  // Ctrl+Break, or else Ctrl+C
+  unsigned after_ms = 0;
+};
+
 struct ProcessOptions {
   StdoutTo stdout_to = StdoutTo::kPipe;
   std::string stdout_path;   // for StdoutTo::kFile
@@ -35,6 +50,8 @@ struct ProcessOptions {
   bool io_shim = false;              // preload the I/O fault shim (see HasIoShim)
   uint64_t address_space_limit = 0;  // bytes, when not 0 (see HasAddressSpaceLimit)
   EnvChanges env;
+  std::vector<SignalAt> signals;              // in the order given (see HasSignals)
+  std::optional<ConsoleEvent> console_event;  // on a Windows console (see HasConsoles)
 };
 
 struct ProcessResult {
@@ -45,6 +62,11 @@ struct ProcessResult {
   std::string raw_out;       // stdout as written
   bool line_ends_ok = true;  // every line end was the platform's
   std::string err;
+  std::vector<size_t> stopped_at;   // the size of raw_out at each stop the child made
+  std::string console_event_error;  // why the console event could not be generated
+  // On a Windows console: the last SGR sequence the console drew before the
+  // launcher's end mark, which it draws in the attributes the program left.
+  std::string console_end_look;
   // On a Windows console: its modes and code pages before and after the run.
   std::string console_before, console_after;
 };
@@ -73,8 +95,10 @@ bool HasConsoles();           // a Windows console, whose code page can be set
 bool HasFifosAndDevices();    // mkfifo, /dev/full, /dev/stdin
 int BrokenPipeSignal();       // the signal a write to a broken pipe raises; 0 where none
 bool UnderEmulator();         // the tool runs in a user-mode emulator
+bool UnderWine();             // the Windows programs run under wine
 bool HasIoShim();             // faults injected into the tool's reads and writes
 bool HasAddressSpaceLimit();  // the tool's memory can be limited
+bool HasSignals();            // ProcessOptions::signals are sent
 const char* PlatformLineEnd();
 
 // The character set of the locale that env selects, as the C library of the

@@ -78,54 +78,109 @@ void OpenPty(int* master, int* slave) {
   Check(::tcsetattr(*slave, TCSANOW, &mode) == 0, "tcsetattr");
 }
 
-// In the child: sets up its standard streams and environment, then runs argv.
-[[noreturn]] void StartChild(const ProcessOptions& options, int out_fd, int err_fd, int in_fd,
-                             std::vector<char*>& argv) {
-  ::signal(SIGPIPE, SIG_DFL);
-  ::dup2(err_fd, STDERR_FILENO);
-  switch (options.stdout_to) {
-    case StdoutTo::kClosed:
-      ::close(STDOUT_FILENO);
-      break;
-    case StdoutTo::kFile: {
-      const int fd = ::open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (fd < 0) ::_exit(127);
-      ::dup2(fd, STDOUT_FILENO);
-      break;
-    }
-    case StdoutTo::kTerminal:
-      ::setsid();
-      ::dup2(out_fd, STDOUT_FILENO);
-      break;
-    case StdoutTo::kPipe:
-      ::dup2(out_fd, STDOUT_FILENO);
-      break;
-  }
-  if (options.close_stdin) {
-    ::close(STDIN_FILENO);
+// Everything the child needs, made before the fork: after it, in a process
+// that may have other threads, the child may only make async-signal-safe
+// calls (no allocation, no environment functions, no PATH search).
+struct ChildPlan {
+  int out_fd = -1;  // the child's stdout, or -1 for none
+  int err_fd = -1;
+  int in_fd = -1;        // the child's stdin, or -1 for none
+  int go_fd = -1;        // when not -1, the child waits until the other end is closed
+  int go_other_fd = -1;  // that other end, which the child closes first
+  bool new_session = false;
+  bool new_group = false;
+  std::string path;  // the program, found on PATH before the fork
+  std::vector<std::string> words;
+  std::vector<std::string> env;
+  std::vector<char*> argv, envp;
+};
+
+// Signals a test may send; the child starts with the default action for
+// each, and none blocked, whatever the test program was started with.
+constexpr int kDefaultSignals[] = {SIGPIPE, SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGTSTP};
+
+[[noreturn]] void StartChild(const ChildPlan& plan) {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  for (const int signal_number : kDefaultSignals) ::sigaction(signal_number, &action, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  if (plan.new_session) ::setsid();
+  if (plan.new_group) ::setpgid(0, 0);
+  ::dup2(plan.err_fd, STDERR_FILENO);
+  if (plan.out_fd >= 0) {
+    ::dup2(plan.out_fd, STDOUT_FILENO);
   } else {
-    ::dup2(in_fd, STDIN_FILENO);
+    ::close(STDOUT_FILENO);
   }
+  if (plan.in_fd >= 0) {
+    ::dup2(plan.in_fd, STDIN_FILENO);
+  } else {
+    ::close(STDIN_FILENO);
+  }
+  if (plan.go_fd >= 0) {
+    ::close(plan.go_other_fd);
+    char byte = 0;
+    while (::read(plan.go_fd, &byte, 1) < 0 && errno == EINTR) {
+    }
+  }
+  ::closefrom(3);  // in glibc, close_range or a walk of /proc/self/fd without allocation
+  ::execve(plan.path.c_str(), plan.argv.data(), plan.envp.data());
+  ::_exit(127);
+}
+
+// The environment of this process with changes applied, as NAME=value strings.
+std::vector<std::string> ChildEnvironment(const EnvChanges& changes) {
+  std::vector<std::string> env;
+  for (char** entry = environ; *entry != nullptr; ++entry) env.emplace_back(*entry);
+  for (const auto& change : changes) {
+    const std::string& name = change.first;
+    const std::optional<std::string>& value = change.second;
+    std::erase_if(env, [&name](const std::string& line) {
+      return line.size() > name.size() && line.compare(0, name.size(), name) == 0 &&
+             line[name.size()] == '=';
+    });
+    if (value) env.push_back(name + "=" + *value);
+  }
+  return env;
+}
+
+// The program's path as execvp would find it.
+std::string FindProgram(const std::string& program) {
+  if (program.find('/') != std::string::npos) return program;
+  const char* path = std::getenv("PATH");
+  std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+  for (size_t start = 0; start <= dirs.size();) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    const std::string dir = end > start ? dirs.substr(start, end - start) : ".";
+    const std::string candidate = dir + "/" + program;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  return program;
+}
+
+// The child's environment: the changes the test asks for, and the fault
+// shim's preload.
+EnvChanges ChildChanges(const ProcessOptions& options) {
+  EnvChanges changes;
   if (options.io_shim) {
     // Under an emulator the variable must reach the emulated program only.
     if (UnderEmulator()) {
-      ::setenv("QEMU_SET_ENV", "LD_PRELOAD=" PELMAR_IO_SHIM, 1);
+      changes.emplace_back("QEMU_SET_ENV", "LD_PRELOAD=" PELMAR_IO_SHIM);
     } else {
-      ::setenv("LD_PRELOAD", PELMAR_IO_SHIM, 1);
+      changes.emplace_back("LD_PRELOAD", PELMAR_IO_SHIM);
     }
     // A sanitizer runtime wants to be loaded first; the shim comes before it.
     const char* asan = std::getenv("ASAN_OPTIONS");
-    const std::string more = std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0";
-    ::setenv("ASAN_OPTIONS", more.c_str(), 1);
+    changes.emplace_back("ASAN_OPTIONS",
+                         std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0");
   }
-  if (options.address_space_limit > 0) {
-    const rlimit limit{options.address_space_limit, options.address_space_limit};
-    ::setrlimit(RLIMIT_AS, &limit);
-  }
-  ApplyEnv(options.env);
-  ::closefrom(3);
-  ::execvp(argv[0], argv.data());
-  ::_exit(127);
+  changes.insert(changes.end(), options.env.begin(), options.env.end());
+  return changes;
 }
 
 }  // namespace
@@ -134,40 +189,75 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
                          const ProcessOptions& options) {
   int out_pipe[2] = {-1, -1};
   int err_pipe[2] = {-1, -1};
-  Check(::pipe(err_pipe) == 0, "pipe");
+  Check(::pipe2(err_pipe, O_CLOEXEC) == 0, "pipe");
   if (options.stdout_to == StdoutTo::kTerminal) {
     OpenPty(&out_pipe[0], &out_pipe[1]);
   } else {
-    Check(::pipe(out_pipe) == 0, "pipe");
+    Check(::pipe2(out_pipe, O_CLOEXEC) == 0, "pipe");
+  }
+  int out_fd = out_pipe[1];
+  if (options.stdout_to == StdoutTo::kFile) {
+    out_fd = ::open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    Check(out_fd >= 0, "open stdout file");
   }
   int in_fd = -1;
   int feed_fd = -1;
   if (options.stdin_bytes) {
     int in_pipe[2] = {-1, -1};
-    Check(::pipe(in_pipe) == 0, "pipe");
+    Check(::pipe2(in_pipe, O_CLOEXEC) == 0, "pipe");
     in_fd = in_pipe[0];
     feed_fd = in_pipe[1];
   } else if (!options.stdin_path.empty()) {
-    in_fd = ::open(options.stdin_path.c_str(), O_RDONLY);
+    in_fd = ::open(options.stdin_path.c_str(), O_RDONLY | O_CLOEXEC);
     Check(in_fd >= 0, "open stdin file");
-  } else {
-    in_fd = ::open("/dev/null", O_RDONLY);
+  } else if (!options.close_stdin) {
+    in_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     Check(in_fd >= 0, "open /dev/null");
   }
+  // The limit is set from here once the child exists, before it may go on.
+  int go_pipe[2] = {-1, -1};
+  if (options.address_space_limit > 0 || !options.signals.empty()) {
+    Check(::pipe2(go_pipe, O_CLOEXEC) == 0, "pipe");
+  }
 
-  std::vector<std::string> words = EmulatorCommand();
-  words.push_back(program);
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
+  ChildPlan plan;
+  plan.out_fd = options.stdout_to == StdoutTo::kClosed ? -1 : out_fd;
+  plan.err_fd = err_pipe[1];
+  plan.in_fd = in_fd;
+  plan.go_fd = go_pipe[0];
+  plan.go_other_fd = go_pipe[1];
+  // A stop needs a process group that is not orphaned: one in a session of
+  // its own would be, and the kernel drops the stop signals sent to it.
+  plan.new_group = !options.signals.empty();
+  plan.new_session = options.stdout_to == StdoutTo::kTerminal && !plan.new_group;
+  plan.words = EmulatorCommand();
+  plan.words.push_back(program);
+  plan.words.insert(plan.words.end(), args.begin(), args.end());
+  plan.path = FindProgram(plan.words.front());
+  plan.env = ChildEnvironment(ChildChanges(options));
+  for (std::string& word : plan.words) plan.argv.push_back(word.data());
+  plan.argv.push_back(nullptr);
+  for (std::string& line : plan.env) plan.envp.push_back(line.data());
+  plan.envp.push_back(nullptr);
 
   const pid_t pid = ::fork();
   Check(pid >= 0, "fork");
-  if (pid == 0) StartChild(options, out_pipe[1], err_pipe[1], in_fd, argv);
+  if (pid == 0) StartChild(plan);
+  if (go_pipe[0] >= 0) {
+    if (options.address_space_limit > 0) {
+      const rlimit limit{options.address_space_limit, options.address_space_limit};
+      ::prlimit(pid, RLIMIT_AS, &limit, nullptr);
+    }
+    // SIGQUIT's default action would leave a core file.
+    const rlimit no_core{0, 0};
+    if (!options.signals.empty()) ::prlimit(pid, RLIMIT_CORE, &no_core, nullptr);
+    ::close(go_pipe[0]);
+    ::close(go_pipe[1]);
+  }
   ::close(out_pipe[1]);
+  if (out_fd != out_pipe[1]) ::close(out_fd);
   ::close(err_pipe[1]);
-  ::close(in_fd);
+  if (in_fd >= 0) ::close(in_fd);
 
   // Feeds stdin from a thread; a write to a pipe the child has closed fails
   // with EPIPE rather than ending the test.
@@ -191,8 +281,50 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
   std::string* sinks[2] = {&result.raw_out, &result.err};
   int open_count = 2;
+  size_t next_signal = 0;
+  bool reaped = false;
+  int status = 0;
   std::vector<char> buffer(65536);
+  // Reads what is there to read of fds[i]; false once it has closed.
+  const auto read_some = [&](int i) {
+    const ssize_t got = ::read(fds[i].fd, buffer.data(), buffer.size());
+    if (got > 0) sinks[i]->append(buffer.data(), static_cast<size_t>(got));
+    const bool limit_reached = i == 0 && options.read_limit >= 0 &&
+                               static_cast<long>(result.raw_out.size()) >= options.read_limit;
+    // A pty master reports EIO once the slave side has gone.
+    if (got <= 0 || limit_reached) {
+      ::close(fds[i].fd);
+      fds[i].fd = -1;
+      --open_count;
+      return false;
+    }
+    return true;
+  };
+  // While a stop is awaited, stdout is still read: the child may be writing
+  // on its way to the stop.
+  bool awaiting_stop = false;
   while (open_count > 0) {
+    if (awaiting_stop) {
+      const pid_t got = ::waitpid(pid, &status, WUNTRACED | WNOHANG);
+      if (got == pid) {
+        awaiting_stop = false;
+        if (WIFSTOPPED(status)) {
+          // Everything written before the stop is there to read.
+          pollfd out = fds[0];
+          while (fds[0].fd >= 0 && ::poll(&out, 1, 0) > 0 && read_some(0)) {
+          }
+          result.stopped_at.push_back(result.raw_out.size());
+          ::kill(pid, SIGCONT);
+        } else {
+          reaped = true;
+        }
+      }
+    } else if (next_signal < options.signals.size() && fds[0].fd >= 0 &&
+               result.raw_out.size() >= options.signals[next_signal].after_bytes) {
+      const int signal_number = options.signals[next_signal++].signal;
+      ::kill(pid, signal_number);
+      awaiting_stop = signal_number == SIGTSTP || signal_number == SIGSTOP;
+    }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
@@ -200,27 +332,18 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
       ::kill(pid, SIGKILL);
       break;
     }
-    const int ready = ::poll(fds, 2, static_cast<int>(left.count()));
+    const int wait_ms = awaiting_stop ? 1 : static_cast<int>(left.count());
+    const int ready = ::poll(fds, 2, wait_ms);
     if (ready < 0 && errno == EINTR) continue;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      const ssize_t got = ::read(fds[i].fd, buffer.data(), buffer.size());
-      if (got > 0) sinks[i]->append(buffer.data(), static_cast<size_t>(got));
-      const bool limit_reached = i == 0 && options.read_limit >= 0 &&
-                                 static_cast<long>(result.raw_out.size()) >= options.read_limit;
-      // A pty master reports EIO once the slave side has gone.
-      if (got <= 0 || limit_reached) {
-        ::close(fds[i].fd);
-        fds[i].fd = -1;
-        --open_count;
-      }
+      read_some(i);
     }
   }
   for (const pollfd& fd : fds) {
     if (fd.fd >= 0) ::close(fd.fd);
   }
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  while (!reaped && ::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   if (feeder.joinable()) feeder.join();
   if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
@@ -235,6 +358,8 @@ std::string AsTerminalShows(const std::string& text) { return text; }
 bool HasFifosAndDevices() { return true; }
 int BrokenPipeSignal() { return SIGPIPE; }
 bool UnderEmulator() { return !EmulatorCommand().empty(); }
+bool HasSignals() { return true; }
+bool UnderWine() { return false; }
 bool HasIoShim() { return std::string(PELMAR_IO_SHIM).size() > 0; }
 
 // An emulator reserves the guest's whole address space, and a sanitizer

@@ -264,6 +264,20 @@ std::string FromConsole(const std::string& raw) {
   return text;
 }
 
+// The last SGR sequence in text before end, or "": the console draws the
+// launcher's end mark with the attributes that the command left.
+std::string LastSgrBefore(const std::string& text, size_t end) {
+  if (end == std::string::npos) return {};
+  for (size_t esc = text.rfind('\x1b', end); esc != std::string::npos && esc > 0;
+       esc = text.rfind('\x1b', esc - 1)) {
+    const size_t final_byte = text.find_first_not_of("[0123456789;", esc + 1);
+    if (final_byte < end && text[final_byte] == 'm' && text[esc + 1] == '[') {
+      return text.substr(esc, final_byte + 1 - esc);
+    }
+  }
+  return {};
+}
+
 // CreateProcessW with inherited handles, tried again while it fails with a
 // passing error (see IsLastingStartError).
 // On failure *error is the last error and *attempts the number of tries.
@@ -324,6 +338,10 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
     command = Quote(Wide(PELMAR_CONSOLE_LAUNCHER));
     if (options.console_code_page != 0) {
       command += L" --code-page " + std::to_wstring(options.console_code_page);
+    }
+    if (options.console_event) {
+      command += options.console_event->ctrl_break ? L" --ctrl-event break " : L" --ctrl-event c ";
+      command += std::to_wstring(options.console_event->after_ms);
     }
     command += L" ";
   }
@@ -436,7 +454,9 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
     if (!result.timed_out && !console_reader->WaitForMark(kMarkTimeoutMs)) result.timed_out = true;
     ::ClosePseudoConsole(console);
     keys.reset();
-    result.raw_out = FromConsole(console_reader->Finish(kMarkTimeoutMs));
+    const std::string screen = console_reader->Finish(kMarkTimeoutMs);
+    result.raw_out = FromConsole(screen);
+    result.console_end_look = LastSgrBefore(screen, screen.find(kConsoleEndMark));
   }
   if (job != nullptr) ::CloseHandle(job);
   out_reader.join();
@@ -451,6 +471,12 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   if (on_console && code == kLauncherFailed) result.err += "console launcher: " + launcher_out;
   ::CloseHandle(process.hThread);
   ::CloseHandle(process.hProcess);
+  if (on_console && launcher_out.find(kNoControlEvent) != std::string::npos) {
+    const size_t at = launcher_out.find(kNoControlEvent);
+    const size_t end = launcher_out.find('\n', at);
+    result.console_event_error = launcher_out.substr(at, end - at);
+    launcher_out.erase(at, end == std::string::npos ? end : end + 1 - at);
+  }
   if (on_console) {
     const size_t line_end = launcher_out.find('\n');
     result.console_before = launcher_out.substr(0, line_end);
@@ -466,9 +492,13 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
 bool HasPseudoTerminals() { return true; }
 bool HasConsoles() { return true; }
 
-std::string AsTerminalShows(const std::string& text) {
+bool UnderWine() {
   const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-  if (ntdll == nullptr || ::GetProcAddress(ntdll, "wine_get_version") == nullptr) return text;
+  return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+std::string AsTerminalShows(const std::string& text) {
+  if (!UnderWine()) return text;
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
@@ -484,6 +514,7 @@ std::string AsTerminalShows(const std::string& text) {
 bool HasFifosAndDevices() { return false; }
 int BrokenPipeSignal() { return 0; }
 bool UnderEmulator() { return false; }
+bool HasSignals() { return false; }
 bool HasIoShim() { return false; }
 bool HasAddressSpaceLimit() { return false; }
 const char* PlatformLineEnd() { return "\r\n"; }
