@@ -16,6 +16,7 @@
 # Usage: bench/instructions.sh
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+source packaging/targets.sh
 item_size=$((256 << 10))
 
 # The inputs, by the native tree's own writer.
@@ -84,8 +85,7 @@ writer_under() {
 
 rows=()
 reference=""
-while read -r preset toolchain deb _; do
-  case $preset in '#'* | '') continue ;; esac
+while read -r preset toolchain deb; do
   tree=build/$preset
   tool=$tree/src/pelmar
   [ -x "$tool" ] || continue
@@ -110,7 +110,7 @@ while read -r preset toolchain deb _; do
     rows+=("$target|$label|$writer|$per_byte")
     if [ "$toolchain" = - ] && [ "$cpu" = max ]; then reference=$per_byte; fi
   done
-done <packaging/targets
+done < <(targets preset toolchain deb)
 
 echo "| target (qemu CPU) | writer | instructions per input byte | vs x86-64 SSSE3 |"
 echo "| --- | --- | --- | --- |"
