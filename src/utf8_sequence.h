@@ -21,7 +21,7 @@ struct Utf8Sequence {
   uint8_t high = kContinuationHigh;
 
   // The code point's bits that the lead byte carries.
-  uint32_t LeadBits(uint8_t lead) const { return lead & (0x7Fu >> length); }
+  uint32_t LeadBits(uint8_t lead) const { return lead & (length == 1 ? 0x7Fu : 0x7Fu >> length); }
 };
 
 namespace utf8_detail {

@@ -312,8 +312,13 @@ char* PutFullRowsAligned(char* p, const char* prefix, uint32_t row_offset, const
     const uint8_t* data = bytes;
     if (reinterpret_cast<uintptr_t>(bytes) % kWord != 0)
       data = static_cast<const uint8_t*>(std::memcpy(copy, bytes, kRowBytes));
-    const size_t phase = reinterpret_cast<uintptr_t>(p) % kWord;
-    carry = PutRowAtPhase(phase, p - phase, carry, row == 0, fixed, digits.digits(), data,
+    // The aligned word that holds the row's start. For a first row it may
+    // begin before the buffer, so it is found through the address rather
+    // than by pointer arithmetic; a first row stores nothing before p.
+    const uintptr_t address = reinterpret_cast<uintptr_t>(p);
+    const size_t phase = address % kWord;
+    char* const base = reinterpret_cast<char*>(address - phase);
+    carry = PutRowAtPhase(phase, base, carry, row == 0, fixed, digits.digits(), data,
                           std::make_index_sequence<kWord>());
     p += kMaxRowText;
     bytes += kRowBytes;

@@ -20,12 +20,6 @@
 namespace pelmar {
 
 #if defined(PELMAR_X86_ROWS)
-// Whether every processor the build runs on has SSE2 (all x86-64 ones do).
-#if defined(__x86_64__) || defined(__SSE2__)
-inline constexpr bool kSse2Always = true;
-#else
-inline constexpr bool kSse2Always = false;
-#endif
 char* PutFullRowsSse2(char* p, const char* prefix, uint32_t row_offset, const uint8_t* bytes,
                       size_t count);
 char* PutFullRowsSsse3(char* p, const char* prefix, uint32_t row_offset, const uint8_t* bytes,
@@ -33,12 +27,6 @@ char* PutFullRowsSsse3(char* p, const char* prefix, uint32_t row_offset, const u
 #endif
 
 #if defined(PELMAR_NEON_ROWS)
-// Whether every processor the build runs on has NEON (all AArch64 ones do).
-#if defined(__aarch64__) || defined(__ARM_NEON)
-inline constexpr bool kNeonAlways = true;
-#else
-inline constexpr bool kNeonAlways = false;
-#endif
 char* PutFullRowsNeon(char* p, const char* prefix, uint32_t row_offset, const uint8_t* bytes,
                       size_t count);
 #endif
