@@ -77,16 +77,16 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE ${PELMAR_DEBIAN_REVISION})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${PELMAR_HOMEPAGE}")
-# The RPM's spec, for packaging/rpms: the same summary, capitalised as RPM
-# summaries are, and the same description.
+# The RPM's build recipe, for packaging/rpms: the same summary, capitalised
+# as RPM summaries are, and the same description.
 if(PELMAR_DEBIAN_LAYOUT AND NOT WIN32)
   set(PELMAR_RPM_RELEASE 1)
   string(SUBSTRING "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}" 0 1 first)
   string(SUBSTRING "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}" 1 -1 rest)
   string(TOUPPER "${first}" first)
   set(PELMAR_RPM_SUMMARY "${first}${rest}")
-  configure_file(${PROJECT_SOURCE_DIR}/packaging/rpm/pelmar.spec.in
-                 ${PROJECT_BINARY_DIR}/pelmar.spec @ONLY)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/rpm/pelmar.rpm.in
+                 ${PROJECT_BINARY_DIR}/pelmar.rpmbuild @ONLY)
 endif()
 # Depends comes from the binary's version references and the libraries'
 # symbols files, for the architecture the tree builds for (packaging/deb-depends),

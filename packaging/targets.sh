@@ -42,10 +42,25 @@ target_tree() {
   echo "$pelmar_root/build/$1"
 }
 
+# target_has_preset PRESET: true when this checkout's CMakePresets.json has
+# the configure preset; the scripts skip a target whose preset it lacks, and
+# say so.
+target_has_preset() {
+  [ -n "${pelmar_presets:-}" ] || pelmar_presets=$(cmake --list-presets=configure)
+  grep -q "^ *\"$1\"" <<<"$pelmar_presets"
+}
+
+# target_cache_value PRESET VARIABLE: a cache variable of the preset's tree
+# as the cache holds it, a list's items separated by ";"; nothing when it is
+# not set.
+target_cache_value() {
+  sed -n "s/^$2:[A-Z]*=//p" "$(target_tree "$1")/CMakeCache.txt" 2>/dev/null | head -n 1
+}
+
 # target_cache PRESET VARIABLE: a cache variable of the preset's tree, a
 # list's items separated by spaces; nothing when it is not set.
 target_cache() {
-  sed -n "s/^$2:[A-Z]*=//p" "$(target_tree "$1")/CMakeCache.txt" 2>/dev/null | head -n 1 | tr ';' ' '
+  target_cache_value "$1" "$2" | tr ';' ' '
 }
 
 # target_emulator PRESET: the command line that runs the tree's programs, as
