@@ -79,6 +79,34 @@ TEST_F(Signals, ThatEndTheRunResetTheColourAndEndItAsTheSignalDoes) {
   }
 }
 
+// A terminal that takes no output (paused with Ctrl+S, or a session that
+// nobody reads) holds the reset back, but not the signal: the run ends as
+// the signal ends it, well within the harness's time. A stop stops it too,
+// and a signal that ends it after the run is continued still does.
+TEST_F(Signals, EndTheRunWhenTheTerminalTakesNoOutput) {
+  constexpr size_t kAt = 100003;
+  const std::vector<std::vector<int>> cases = {{SIGTERM}, {SIGINT}, {SIGHUP}, {SIGTSTP, SIGTERM}};
+  for (const std::vector<int>& sent : cases) {
+    std::vector<SignalAt> signals;
+    std::string what = "paused, then signal";
+    for (const int signal_number : sent) {
+      signals.push_back({kAt, signal_number});
+      what += " " + std::to_string(signal_number);
+    }
+    ProcessOptions options;
+    options.stdout_to = StdoutTo::kTerminal;
+    options.env = {{"TERM", "xterm"}, {"LC_ALL", "C"}};
+    options.pause_after = static_cast<long>(kAt);
+    options.signals = signals;
+    const ProcessResult result = RunPelmar({file_}, options);
+    EXPECT_FALSE(result.timed_out) << what << ": the signal did not end the run";
+    EXPECT_EQ(result.signal, sent.back()) << what;
+    EXPECT_EQ(result.stopped_at.size(), sent.size() - 1) << what;
+    ASSERT_GE(result.raw_out.size(), kAt) << what;
+    EXPECT_EQ(result.raw_out, full_.substr(0, result.raw_out.size())) << what;
+  }
+}
+
 TEST_F(Signals, WithoutColourNothingIsAdded) {
   const std::string plain = Run({}, false).raw_out;
   const ProcessResult result = Run({{100003, SIGINT}}, false);

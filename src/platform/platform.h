@@ -43,6 +43,11 @@ class TerminalRestorer {
 // bytes. With colour on a POSIX terminal, the sink sets the colour again when
 // the process is continued after a stop.
 struct StdoutSetup {
+  // Null when nothing needs restoring. The first member, so that it is
+  // destroyed last: the sink's destructor may still write bytes it held
+  // back (an escape sequence left open), and until they are written a
+  // signal must still reset the colour and the console must keep its mode.
+  std::unique_ptr<TerminalRestorer> restorer;
   std::unique_ptr<ByteSink> sink;
   size_t write_size = 0;  // the bytes to hand the sink a write, which the one Output buffers
   bool terminal = false;  // a terminal (on Windows, a console)
@@ -56,7 +61,6 @@ struct StdoutSetup {
   // only where it can show it (on Windows, once virtual-terminal processing
   // is on).
   bool colour = false;
-  std::unique_ptr<TerminalRestorer> restorer;  // null when nothing needs restoring
 };
 
 // Sets standard output up for the run. On Linux a pipe is first enlarged to

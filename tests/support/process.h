@@ -41,9 +41,13 @@ struct ConsoleEvent {
 
 struct ProcessOptions {
   StdoutTo stdout_to = StdoutTo::kPipe;
-  std::string stdout_path;   // for StdoutTo::kFile
-  long read_limit = -1;      // stop reading stdout (and close it) after this many bytes
-  bool close_stdin = false;  // start with stdin closed rather than empty
+  std::string stdout_path;  // for StdoutTo::kFile
+  long read_limit = -1;     // stop reading stdout (and close it) after this many bytes
+  // With StdoutTo::kTerminal on POSIX: once this many bytes have been read,
+  // pause the terminal's output as Ctrl+S does and read no more, so that the
+  // child's writes block; from then on the child has kPausedTimeout to end.
+  long pause_after = -1;
+  bool close_stdin = false;                // start with stdin closed rather than empty
   std::optional<std::string> stdin_bytes;  // stdin a pipe that carries these bytes
   std::string stdin_path;                  // stdin this file, opened for reading
   unsigned console_code_page = 0;    // with StdoutTo::kTerminal on Windows: set first, when not 0
@@ -53,6 +57,9 @@ struct ProcessOptions {
   std::vector<SignalAt> signals;              // in the order given (see HasSignals)
   std::optional<ConsoleEvent> console_event;  // on a Windows console (see HasConsoles)
 };
+
+// How long a child whose terminal the harness paused may take to end.
+inline constexpr std::chrono::seconds kPausedTimeout{10};
 
 struct ProcessResult {
   int status = -1;  // exit status, or -1 when killed by a signal

@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cerrno>
@@ -76,6 +77,18 @@ void OpenPty(int* master, int* slave) {
   mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
   Check(::tcsetattr(*slave, TCSANOW, &mode) == 0, "tcsetattr");
+}
+
+// Stops the output of the pseudo-terminal whose master is given, as Ctrl+S
+// does: a write to it blocks until output is resumed.
+void PauseOutput(int master) {
+  char name[128] = {};
+  Check(::ptsname_r(master, name, sizeof name) == 0, "ptsname_r");
+  const int slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  Check(slave >= 0, "open pty slave");
+  const bool paused = ::tcflow(slave, TCOOFF) == 0;
+  ::close(slave);
+  Check(paused, "tcflow");
 }
 
 // Everything the child needs, made before the fork: after it, in a process
@@ -277,7 +290,8 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   }
 
   ProcessResult result;
-  const auto deadline = std::chrono::steady_clock::now() + kTimeout;
+  auto deadline = std::chrono::steady_clock::now() + kTimeout;
+  int paused_fd = -1;  // the terminal's master once its output is paused
   pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
   std::string* sinks[2] = {&result.raw_out, &result.err};
   int open_count = 2;
@@ -289,6 +303,15 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   const auto read_some = [&](int i) {
     const ssize_t got = ::read(fds[i].fd, buffer.data(), buffer.size());
     if (got > 0) sinks[i]->append(buffer.data(), static_cast<size_t>(got));
+    if (got > 0 && i == 0 && options.stdout_to == StdoutTo::kTerminal && options.pause_after >= 0 &&
+        static_cast<long>(result.raw_out.size()) >= options.pause_after) {
+      PauseOutput(fds[i].fd);
+      deadline = std::min(deadline, std::chrono::steady_clock::now() + kPausedTimeout);
+      paused_fd = fds[i].fd;
+      fds[i].fd = -1;
+      --open_count;
+      return false;
+    }
     const bool limit_reached = i == 0 && options.read_limit >= 0 &&
                                static_cast<long>(result.raw_out.size()) >= options.read_limit;
     // A pty master reports EIO once the slave side has gone.
@@ -315,11 +338,12 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
           }
           result.stopped_at.push_back(result.raw_out.size());
           ::kill(pid, SIGCONT);
+          continue;  // the next signal may be due now, with nothing to read
         } else {
           reaped = true;
         }
       }
-    } else if (next_signal < options.signals.size() && fds[0].fd >= 0 &&
+    } else if (next_signal < options.signals.size() && (fds[0].fd >= 0 || paused_fd >= 0) &&
                result.raw_out.size() >= options.signals[next_signal].after_bytes) {
       const int signal_number = options.signals[next_signal++].signal;
       ::kill(pid, signal_number);
@@ -343,6 +367,7 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   for (const pollfd& fd : fds) {
     if (fd.fd >= 0) ::close(fd.fd);
   }
+  if (paused_fd >= 0) ::close(paused_fd);
   while (!reaped && ::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   if (feeder.joinable()) feeder.join();
