@@ -51,17 +51,21 @@ struct GroupTable {
   Word group[256];
 };
 
-template <typename Word>
+// The same groups `at` bytes later in the word.
+template <typename Word, size_t at = 0>
 constexpr GroupTable<Word> MakeGroupTable() {
   GroupTable<Word> table{};
   for (size_t value = 0; value < 256; ++value) {
-    table.group[value] = Piece<Word>(kHex.group[value].data(), 3);
+    table.group[value] = Later(Piece<Word>(kHex.group[value].data(), 3), at);
   }
   return table;
 }
 
 template <typename Word>
 constexpr GroupTable<Word> kGroups = MakeGroupTable<Word>();
+
+// For the second group of a pair, so that it needs no shift.
+constexpr GroupTable<uint64_t> kSecondGroups = MakeGroupTable<uint64_t, 3>();
 
 // A word whose every byte is b.
 template <typename Word = uint64_t>
@@ -139,8 +143,9 @@ inline uint64_t Load8(const uint8_t* bytes) {
 template <size_t... k>
 inline void PutGroupPairs(char* p, const uint8_t* bytes, uint64_t bar, std::index_sequence<k...>) {
   const auto& groups = kGroups<uint64_t>.group;
-  (Store8(p + 6 * k, groups[bytes[2 * k]] | Later(groups[bytes[2 * k + 1]], 3) |
-                         (k + 1 == sizeof...(k) ? bar : 0)),
+  const auto& second = kSecondGroups.group;
+  (Store8(p + 6 * k,
+          groups[bytes[2 * k]] | second[bytes[2 * k + 1]] | (k + 1 == sizeof...(k) ? bar : 0)),
    ...);
 }
 
