@@ -51,17 +51,22 @@ struct GroupTable {
   Word group[256];
 };
 
-template <typename Word>
+// The same groups `at` bytes later in the word.
+template <typename Word, size_t at = 0>
 constexpr GroupTable<Word> MakeGroupTable() {
   GroupTable<Word> table{};
   for (size_t value = 0; value < 256; ++value) {
-    table.group[value] = Piece<Word>(kHex.group[value].data(), 3);
+    table.group[value] = Later(Piece<Word>(kHex.group[value].data(), 3), at);
   }
   return table;
 }
 
 template <typename Word>
 constexpr GroupTable<Word> kGroups = MakeGroupTable<Word>();
+
+// For the second group of a pair, so that it needs no shift.
+template <typename Word>
+constexpr GroupTable<Word> kSecondGroups = MakeGroupTable<Word, 3>();
 
 // A word whose every byte is b.
 template <typename Word = uint64_t>
@@ -139,8 +144,9 @@ inline uint64_t Load8(const uint8_t* bytes) {
 template <size_t... k>
 inline void PutGroupPairs(char* p, const uint8_t* bytes, uint64_t bar, std::index_sequence<k...>) {
   const auto& groups = kGroups<uint64_t>.group;
-  (Store8(p + 6 * k, groups[bytes[2 * k]] | Later(groups[bytes[2 * k + 1]], 3) |
-                         (k + 1 == sizeof...(k) ? bar : 0)),
+  const auto& second = kSecondGroups<uint64_t>.group;
+  (Store8(p + 6 * k,
+          groups[bytes[2 * k]] | second[bytes[2 * k + 1]] | (k + 1 == sizeof...(k) ? bar : 0)),
    ...);
 }
 
@@ -228,12 +234,20 @@ class RowWords {
   Word words[kCount] = {};
 };
 
+// The groups one at a time, or in a word of eight bytes two at a time.
 template <size_t kPhase, size_t... i>
 inline void PutWordGroups(RowWords<kPhase>& row, const uint8_t* bytes, char* aligned, bool first,
                           std::index_sequence<i...>) {
-  ((row.template Put<kGroupsAt + 3 * i, 3>(kGroups<Word>.group[bytes[i]]),
-    row.template Store<kGroupsAt + 3 * i, kGroupsAt + 3 * i + 3>(aligned, first)),
-   ...);
+  if constexpr (kWord == 8) {
+    ((row.template Put<kGroupsAt + 6 * i, 6>(kGroups<Word>.group[bytes[2 * i]] |
+                                             kSecondGroups<Word>.group[bytes[2 * i + 1]]),
+      row.template Store<kGroupsAt + 6 * i, kGroupsAt + 6 * i + 6>(aligned, first)),
+     ...);
+  } else {
+    ((row.template Put<kGroupsAt + 3 * i, 3>(kGroups<Word>.group[bytes[i]]),
+      row.template Store<kGroupsAt + 3 * i, kGroupsAt + 3 * i + 3>(aligned, first)),
+     ...);
+  }
 }
 
 // The printable column a word at a time, from the row's data words.
@@ -274,7 +288,8 @@ inline Word PutRowAligned(char* base, Word carry, bool first, const FixedPieces&
   row.template Put<kPrefixSize + 8, 2>(fixed.label_end);
   char* const aligned = std::assume_aligned<kWord>(base);
   row.template Store<0, kGroupsAt>(aligned, first);
-  PutWordGroups(row, bytes, aligned, first, std::make_index_sequence<kRowBytes>());
+  PutWordGroups(row, bytes, aligned, first,
+                std::make_index_sequence < kWord == 8 ? kRowBytes / 2 : kRowBytes > ());
   row.template Put<kBarAt, 2>(fixed.bar);
   row.template Store<kBarAt, kColumnAt>(aligned, first);
   PutWordColumn(row, bytes, aligned, first, std::make_index_sequence<kRowBytes / kWord>());
