@@ -332,6 +332,7 @@ char* PutFullRowsAligned(char* p, const char* prefix, uint32_t row_offset, const
     // than by pointer arithmetic; a first row stores nothing before p.
     const uintptr_t address = reinterpret_cast<uintptr_t>(p);
     const size_t phase = address % kWord;
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): only the word's bytes from p on are stored
     char* const base = reinterpret_cast<char*>(address - phase);
     carry = PutRowAtPhase(phase, base, carry, row == 0, fixed, digits.digits(), data,
                           std::make_index_sequence<kWord>());

@@ -11,15 +11,19 @@ enum class Needs { kNothing, kSse2, kSsse3, kNeon };
 // Whether every processor the build runs on has SSE2 (all x86-64 ones do),
 // or NEON (all AArch64 ones do). Decided here, by this file's own flags: the
 // vector files are compiled with their instruction set enabled.
+#if defined(PELMAR_X86_ROWS)
 #if defined(__x86_64__) || defined(__SSE2__)
 constexpr bool kSse2Always = true;
 #else
 constexpr bool kSse2Always = false;
 #endif
+#endif
+#if defined(PELMAR_NEON_ROWS)
 #if defined(__aarch64__) || defined(__ARM_NEON)
 constexpr bool kNeonAlways = true;
 #else
 constexpr bool kNeonAlways = false;
+#endif
 #endif
 
 struct BuiltWriter {
