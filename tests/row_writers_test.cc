@@ -61,17 +61,19 @@ TEST(RowWriterChoice, TakesTheFastestThisProcessorRuns) {
   }
 }
 
-// The rows as writer writes them at offset at of a guarded buffer; fails the
-// test when a byte before or after the rows changed.
+// The rows as writer writes them at offset at of a guarded buffer, from the
+// bytes at offset from of theirs; fails the test when a byte before or after
+// the rows changed.
 std::string WriteRows(const RowWriter& writer, uint32_t dataptr, uint32_t row_offset,
-                      const std::string& bytes, size_t at) {
+                      const std::string& bytes, size_t at, size_t from = 0) {
+  const std::string placed = std::string(from, '\0') + bytes;
   char prefix[kPrefixSize];
   MakePrefix(prefix, dataptr);
   const size_t count = bytes.size() / kRowBytes;
   constexpr size_t kGuard = 32;
   std::string buffer(at + count * kMaxRowText + kGuard, '\x5A');
   char* end = writer.write(buffer.data() + at, prefix, row_offset,
-                           reinterpret_cast<const uint8_t*>(bytes.data()), count);
+                           reinterpret_cast<const uint8_t*>(placed.data() + from), count);
   EXPECT_EQ(end, buffer.data() + at + count * kMaxRowText) << writer.name;
   EXPECT_EQ(buffer.substr(0, at), std::string(at, '\x5A')) << writer.name << " wrote before";
   EXPECT_EQ(buffer.substr(at + count * kMaxRowText), std::string(kGuard, '\x5A'))
@@ -120,10 +122,12 @@ TEST(RowWriters, WriteAnyNumberOfRowsAtAnyPlace) {
   for (const RowWriter& writer : HostWriters()) {
     for (size_t count = 0; count <= 9; ++count) {
       const std::string block = random.substr(0, count * kRowBytes);
+      const std::string expected = testing::ReferenceDump(block, 0xC0FFEE00u, 0x30u);
       for (size_t at = 0; at < 16; ++at) {
-        ASSERT_EQ(WriteRows(writer, 0xC0FFEE00u, 0x30u, block, at),
-                  testing::ReferenceDump(block, 0xC0FFEE00u, 0x30u))
-            << writer.name << " count " << count << " at " << at;
+        for (size_t from = 0; from < 8; ++from) {
+          ASSERT_EQ(WriteRows(writer, 0xC0FFEE00u, 0x30u, block, at, from), expected)
+              << writer.name << " count " << count << " at " << at << " from " << from;
+        }
       }
     }
   }

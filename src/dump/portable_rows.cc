@@ -4,6 +4,7 @@
 #include <bit>
 #include <iterator>
 #include <memory>
+#include <numeric>
 #include <utility>
 
 namespace pelmar {
@@ -214,45 +215,41 @@ class RowWords {
   }
 
   // Stores the words that bytes [from, to) of the row complete, as soon as
-  // they are, so that they need no registers after; the first word of a
-  // first row only from the row's start.
+  // they are, so that they need no registers after.
   template <size_t from, size_t to>
-  void Store(char* aligned, bool first) {
-    constexpr size_t kBegin = from == 0 ? 0 : (kPhase + from) / kWord;
-    constexpr size_t kEnd = (kPhase + to) / kWord;
-    for (size_t k = kBegin; k < kEnd; ++k) {
-      if (k == 0 && kPhase != 0 && first) {
-        unsigned char head[kWord];
-        std::memcpy(head, &words[0], kWord);
-        std::memcpy(aligned + kPhase, head + kPhase, kWord - kPhase);
-      } else {
-        std::memcpy(aligned + k * kWord, &words[k], kWord);
-      }
-    }
+  void Store(char* aligned) const {
+    constexpr size_t kBegin = (kPhase + from) / kWord;
+    StoreWords<kBegin>(aligned, std::make_index_sequence<(kPhase + to) / kWord - kBegin>());
   }
 
   Word words[kCount] = {};
+
+ private:
+  template <size_t kBegin, size_t... k>
+  void StoreWords(char* aligned, std::index_sequence<k...>) const {
+    (std::memcpy(aligned + (kBegin + k) * kWord, &words[kBegin + k], kWord), ...);
+  }
 };
 
 // The groups one at a time, or in a word of eight bytes two at a time.
 template <size_t kPhase, size_t... i>
-inline void PutWordGroups(RowWords<kPhase>& row, const uint8_t* bytes, char* aligned, bool first,
+inline void PutWordGroups(RowWords<kPhase>& row, const uint8_t* bytes, char* aligned,
                           std::index_sequence<i...>) {
   if constexpr (kWord == 8) {
     ((row.template Put<kGroupsAt + 6 * i, 6>(kGroups<Word>.group[bytes[2 * i]] |
                                              kSecondGroups<Word>.group[bytes[2 * i + 1]]),
-      row.template Store<kGroupsAt + 6 * i, kGroupsAt + 6 * i + 6>(aligned, first)),
+      row.template Store<kGroupsAt + 6 * i, kGroupsAt + 6 * i + 6>(aligned)),
      ...);
   } else {
     ((row.template Put<kGroupsAt + 3 * i, 3>(kGroups<Word>.group[bytes[i]]),
-      row.template Store<kGroupsAt + 3 * i, kGroupsAt + 3 * i + 3>(aligned, first)),
+      row.template Store<kGroupsAt + 3 * i, kGroupsAt + 3 * i + 3>(aligned)),
      ...);
   }
 }
 
 // The printable column a word at a time, from the row's data words.
 template <size_t kPhase, size_t... i>
-inline void PutWordColumn(RowWords<kPhase>& row, const uint8_t* bytes, char* aligned, bool first,
+inline void PutWordColumn(RowWords<kPhase>& row, const uint8_t* bytes, char* aligned,
                           std::index_sequence<i...>) {
   const uint8_t* data = std::assume_aligned<kWord>(bytes);
   const auto column = [&](size_t k) {
@@ -261,16 +258,16 @@ inline void PutWordColumn(RowWords<kPhase>& row, const uint8_t* bytes, char* ali
     return Column(word);
   };
   ((row.template Put<kColumnAt + i * kWord>(column(i)),
-    row.template Store<kColumnAt + i * kWord, kColumnAt + (i + 1) * kWord>(aligned, first)),
+    row.template Store<kColumnAt + i * kWord, kColumnAt + (i + 1) * kWord>(aligned)),
    ...);
 }
 
 // Writes the row at base + kPhase, base aligned, and returns the word it
 // shares with the next row (0 if none). carry holds the bytes before the row
-// in its first word; a first row stores none of them.
+// in its first word.
 template <size_t kPhase>
-inline Word PutRowAligned(char* base, Word carry, bool first, const FixedPieces& fixed,
-                          uint64_t digits, const uint8_t* bytes) {
+inline Word PutRowAligned(char* base, Word carry, const FixedPieces& fixed, uint64_t digits,
+                          const uint8_t* bytes) {
   RowWords<kPhase> row;
   row.words[0] = carry;
   row.template Put<0>(fixed.prefix[0]);
@@ -287,67 +284,122 @@ inline Word PutRowAligned(char* base, Word carry, bool first, const FixedPieces&
   }
   row.template Put<kPrefixSize + 8, 2>(fixed.label_end);
   char* const aligned = std::assume_aligned<kWord>(base);
-  row.template Store<0, kGroupsAt>(aligned, first);
-  PutWordGroups(row, bytes, aligned, first,
+  row.template Store<0, kGroupsAt>(aligned);
+  PutWordGroups(row, bytes, aligned,
                 std::make_index_sequence < kWord == 8 ? kRowBytes / 2 : kRowBytes > ());
   row.template Put<kBarAt, 2>(fixed.bar);
-  row.template Store<kBarAt, kColumnAt>(aligned, first);
-  PutWordColumn(row, bytes, aligned, first, std::make_index_sequence<kRowBytes / kWord>());
+  row.template Store<kBarAt, kColumnAt>(aligned);
+  PutWordColumn(row, bytes, aligned, std::make_index_sequence<kRowBytes / kWord>());
   row.template Put<kFullRowEndAt, 1>(fixed.line_end);
-  row.template Store<kFullRowEndAt, kMaxRowText>(aligned, first);
+  row.template Store<kFullRowEndAt, kMaxRowText>(aligned);
   return RowWords<kPhase>::kSharesLast ? row.words[RowWords<kPhase>::kCount - 1] : 0;
 }
 
-template <size_t... phase>
-inline Word PutRowAtPhase(size_t at, char* base, Word carry, bool first, const FixedPieces& fixed,
-                          uint64_t digits, const uint8_t* bytes, std::index_sequence<phase...>) {
-  Word next = 0;
-  (void)((at == phase &&
-          (next = PutRowAligned<phase>(base, carry, first, fixed, digits, bytes), true)) ||
-         ...);
-  return next;
-}
+// Each row starts kMaxRowText % kWord bytes further into a word than the one
+// before, so the phases of a call's rows repeat every kTurn rows: a turn goes
+// from a phase below kStep through the others that differ from it by
+// multiples of kStep.
+constexpr size_t kStep = std::gcd(kMaxRowText % kWord, kWord);
+constexpr size_t kTurn = kWord / kStep;
+
+// The rows of a call after the first, each at the phase the one before
+// leaves. Whole turns are written with every row's phase fixed at compile
+// time; a row outside them finds its phase when it comes.
+class AlignedRows {
+ public:
+  AlignedRows(char* p, const char* prefix, uint32_t row_offset, const uint8_t* bytes)
+      : p_(p), bytes_(bytes), digits_(row_offset) {
+    std::memcpy(&carry_, p_ - phase(), phase());
+    for (size_t k = 0; k < std::size(fixed_.prefix); ++k) {
+      fixed_.prefix[k] = Piece<Word>(prefix + k * kWord, std::min(kWord, kPrefixSize - k * kWord));
+    }
+    fixed_.label_end = Piece<Word>(": ", 2);
+    fixed_.bar = Piece<Word>("| ", 2);
+    fixed_.line_end = Piece<Word>("\n", 1);
+  }
+
+  size_t phase() const { return reinterpret_cast<uintptr_t>(p_) % kWord; }
+
+  // The next row, at the phase it falls at.
+  void PutRow() { PutRowAtPhase(std::make_index_sequence<kWord>()); }
+
+  // The next count rows, count a multiple of kTurn, the next row at a phase
+  // below kStep.
+  void PutTurns(size_t count) { PutTurnsFrom(count, std::make_index_sequence<kStep>()); }
+
+  // Stores the last row's bytes in the word it would share; returns the end.
+  char* Finish() {
+    std::memcpy(p_ - phase(), &carry_, phase());
+    return p_;
+  }
+
+ private:
+  template <size_t kPhase>
+  void PutRow() {
+    bytes_ += kRowBytes;
+    digits_.Next();
+    carry_ = PutRowAligned<kPhase>(p_ - kPhase, carry_, fixed_, digits_.digits(), bytes_);
+    p_ += kMaxRowText;
+  }
+
+  // Each row is built inline (flatten), so that the members stay in
+  // registers.
+  template <size_t... phase>
+  [[gnu::flatten]] void PutRowAtPhase(std::index_sequence<phase...>) {
+    const size_t at = this->phase();
+    (void)((at == phase && (PutRow<phase>(), true)) || ...);
+  }
+
+  template <size_t kFirst, size_t... i>
+  void PutTurn(std::index_sequence<i...>) {
+    (PutRow<(kFirst + i * kMaxRowText) % kWord>(), ...);
+  }
+
+  template <size_t... first>
+  void PutTurnsFrom(size_t count, std::index_sequence<first...>) {
+    const size_t at = phase();
+    (void)((at == first && (PutTurns<first>(count), true)) || ...);
+  }
+
+  // The same, for whole turns.
+  template <size_t kFirst>
+  [[gnu::flatten]] void PutTurns(size_t count) {
+    for (size_t turn = 0; turn < count / kTurn; ++turn) {
+      PutTurn<kFirst>(std::make_index_sequence<kTurn>());
+    }
+  }
+
+  char* p_;
+  Word carry_ = 0;
+  const uint8_t* bytes_;
+  RowDigits digits_;
+  FixedPieces fixed_{};
+};
 
 }  // namespace
 
 char* PutFullRowsAligned(char* p, const char* prefix, uint32_t row_offset, const uint8_t* bytes,
                          size_t count) {
+  // The data is read a word at a time: where its words are not aligned (rows
+  // kRowBytes apart keep the alignment of the first), each row by bytes.
+  if (reinterpret_cast<uintptr_t>(bytes) % kWord != 0) {
+    for (size_t row = 0; row < count; ++row) {
+      p = PutRowPortable(p, prefix, row_offset, bytes + row * kRowBytes, kRowBytes);
+      row_offset += static_cast<uint32_t>(kRowBytes);
+    }
+    return p;
+  }
   if (count == 0) return p;
-  FixedPieces fixed{};
-  for (size_t k = 0; k < std::size(fixed.prefix); ++k) {
-    fixed.prefix[k] = Piece<Word>(prefix + k * kWord, std::min(kWord, kPrefixSize - k * kWord));
-  }
-  fixed.label_end = Piece<Word>(": ", 2);
-  fixed.bar = Piece<Word>("| ", 2);
-  fixed.line_end = Piece<Word>("\n", 1);
-  RowDigits digits(row_offset);
-  Word carry = 0;
-  alignas(kWord) uint8_t copy[kRowBytes];
-  for (size_t row = 0; row < count; ++row) {
-    const uint8_t* data = bytes;
-    if (reinterpret_cast<uintptr_t>(bytes) % kWord != 0)
-      data = static_cast<const uint8_t*>(std::memcpy(copy, bytes, kRowBytes));
-    // The aligned word that holds the row's start. For a first row it may
-    // begin before the buffer, so it is found through the address rather
-    // than by pointer arithmetic; a first row stores nothing before p.
-    const uintptr_t address = reinterpret_cast<uintptr_t>(p);
-    const size_t phase = address % kWord;
-    // NOLINTNEXTLINE(performance-no-int-to-ptr): only the word's bytes from p on are stored
-    char* const base = reinterpret_cast<char*>(address - phase);
-    carry = PutRowAtPhase(phase, base, carry, row == 0, fixed, digits.digits(), data,
-                          std::make_index_sequence<kWord>());
-    p += kMaxRowText;
-    bytes += kRowBytes;
-    digits.Next();
-  }
-  // The last row's bytes in the word it would share.
-  const size_t rest = reinterpret_cast<uintptr_t>(p) % kWord;
-  if (rest != 0) {
-    unsigned char tail[kWord];
-    std::memcpy(tail, &carry, kWord);
-    std::memcpy(p - rest, tail, rest);
-  }
-  return p;
+  // The first row by bytes: every later row then starts in a word whose
+  // bytes before it are this call's, and they come in as carry.
+  AlignedRows rows(PutRowPortable(p, prefix, row_offset, bytes, kRowBytes), prefix, row_offset,
+                   bytes);
+  size_t left = count - 1;
+  // Rows up to a turn's first phase, whole turns, then the rest.
+  for (; left > 0 && rows.phase() >= kStep; --left) rows.PutRow();
+  rows.PutTurns(left - left % kTurn);
+  for (left %= kTurn; left > 0; --left) rows.PutRow();
+  return rows.Finish();
 }
 
 char* PutFullRowsPortable(char* p, const char* prefix, uint32_t row_offset, const uint8_t* bytes,
