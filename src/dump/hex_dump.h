@@ -31,6 +31,9 @@ class HexDumper {
 
  private:
   RowWriter writer_;
+  // From new[], so aligned for any word, and so is every row in it
+  // (kRowBytes apart): the aligned-stores row writer reads aligned data a
+  // word at a time, other data by bytes.
   std::unique_ptr<uint8_t[]> chunk_;
 };
 

@@ -307,6 +307,8 @@ constexpr size_t kTurn = kWord / kStep;
 // time; a row outside them finds its phase when it comes.
 class AlignedRows {
  public:
+  // p is the end of the call's first row, already written; row_offset and
+  // bytes are that row's.
   AlignedRows(char* p, const char* prefix, uint32_t row_offset, const uint8_t* bytes)
       : p_(p), bytes_(bytes), digits_(row_offset) {
     std::memcpy(&carry_, p_ - phase(), phase());
@@ -323,9 +325,9 @@ class AlignedRows {
   // The next row, at the phase it falls at.
   void PutRow() { PutRowAtPhase(std::make_index_sequence<kWord>()); }
 
-  // The next count rows, count a multiple of kTurn, the next row at a phase
-  // below kStep.
-  void PutTurns(size_t count) { PutTurnsFrom(count, std::make_index_sequence<kStep>()); }
+  // The next count rows, count a multiple of kTurn; unless count is 0, the
+  // next row is at a phase below kStep.
+  void PutTurns(size_t count) { PutTurnsAtPhase(count, std::make_index_sequence<kStep>()); }
 
   // Stores the last row's bytes in the word it would share; returns the end.
   char* Finish() {
@@ -335,38 +337,38 @@ class AlignedRows {
 
  private:
   template <size_t kPhase>
-  void PutRow() {
+  void PutRowAt() {
     bytes_ += kRowBytes;
     digits_.Next();
     carry_ = PutRowAligned<kPhase>(p_ - kPhase, carry_, fixed_, digits_.digits(), bytes_);
     p_ += kMaxRowText;
   }
 
-  // Each row is built inline (flatten), so that the members stay in
-  // registers.
-  template <size_t... phase>
-  [[gnu::flatten]] void PutRowAtPhase(std::index_sequence<phase...>) {
-    const size_t at = this->phase();
-    (void)((at == phase && (PutRow<phase>(), true)) || ...);
+  // Each row is built inline (flatten), so that its words stay in registers.
+  template <size_t... phases>
+  [[gnu::flatten]] void PutRowAtPhase(std::index_sequence<phases...>) {
+    const size_t at = phase();
+    (void)((at == phases && (PutRowAt<phases>(), true)) || ...);
+  }
+
+  template <size_t... phases>
+  void PutTurnsAtPhase(size_t count, std::index_sequence<phases...>) {
+    const size_t at = phase();
+    (void)((at == phases && (PutTurnsAt<phases>(count), true)) || ...);
+  }
+
+  // Whole turns from phase kFirst, every row built inline; the members stay
+  // in registers from row to row.
+  template <size_t kFirst>
+  [[gnu::flatten]] void PutTurnsAt(size_t count) {
+    for (size_t turn = 0; turn < count / kTurn; ++turn) {
+      PutTurn<kFirst>(std::make_index_sequence<kTurn>());
+    }
   }
 
   template <size_t kFirst, size_t... i>
   void PutTurn(std::index_sequence<i...>) {
-    (PutRow<(kFirst + i * kMaxRowText) % kWord>(), ...);
-  }
-
-  template <size_t... first>
-  void PutTurnsFrom(size_t count, std::index_sequence<first...>) {
-    const size_t at = phase();
-    (void)((at == first && (PutTurns<first>(count), true)) || ...);
-  }
-
-  // The same, for whole turns.
-  template <size_t kFirst>
-  [[gnu::flatten]] void PutTurns(size_t count) {
-    for (size_t turn = 0; turn < count / kTurn; ++turn) {
-      PutTurn<kFirst>(std::make_index_sequence<kTurn>());
-    }
+    (PutRowAt<(kFirst + i * kMaxRowText) % kWord>(), ...);
   }
 
   char* p_;
