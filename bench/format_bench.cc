@@ -9,8 +9,8 @@
 #include "dump/hex_dump.h"
 #include "dump/row_layout.h"
 #include "dump/row_writers.h"
-#include "output.h"
 #include "platform/cpu.h"
+#include "terminal/output.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "container/byte_source.h"
 #include "dump/hex_dump.h"
 #include "dump/row_writers.h"
-#include "output.h"
 #include "platform/cpu.h"
+#include "terminal/output.h"
 
 namespace {
 

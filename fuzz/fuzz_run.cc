@@ -24,9 +24,9 @@
 #include "dump/portable_rows.h"
 #include "dump/row_layout.h"
 #include "dump/row_writers.h"
-#include "output.h"
 #include "platform/cpu.h"
 #include "run.h"
+#include "terminal/output.h"
 
 namespace {
 

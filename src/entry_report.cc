@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "dump/hex_text.h"
-#include "name_text.h"
+#include "terminal/name_text.h"
 
 namespace pelmar {
 

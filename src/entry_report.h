@@ -8,9 +8,9 @@
 #include "container/format.h"
 #include "container/reader.h"
 #include "dump/hex_dump.h"
-#include "name_text.h"
-#include "output.h"
-#include "text_style.h"
+#include "terminal/name_text.h"
+#include "terminal/output.h"
+#include "text/text_style.h"
 
 namespace pelmar {
 

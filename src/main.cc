@@ -1,10 +1,10 @@
 #include <cstdlib>
 #include <exception>
 
-#include "output.h"
 #include "platform/cpu.h"
 #include "platform/platform.h"
 #include "run.h"
+#include "terminal/output.h"
 
 int main(int argc, char** argv) {
   // With memory nearly gone the C++ runtime may not even manage to throw

@@ -4,7 +4,7 @@
 #include "command_line.h"
 #include "container/reader.h"
 #include "entry_report.h"
-#include "text_style.h"
+#include "text/text_style.h"
 
 namespace pelmar {
 namespace {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "container/byte_source.h"
-#include "name_text.h"
-#include "output.h"
+#include "terminal/name_text.h"
+#include "terminal/output.h"
 
 namespace pelmar {
 

@@ -1,4 +1,4 @@
-#include "colour.h"
+#include "text/colour.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The console's write calls: each character within one call, whatever part of
 // a call the console takes.
-#include "console_calls.h"
+#include "terminal/console_calls.h"
 
 #include <gtest/gtest.h>
 

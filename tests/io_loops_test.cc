@@ -6,9 +6,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "output.h"
 #include "support/doubles.h"
 #include "support/test_data.h"
+#include "terminal/output.h"
 
 namespace pelmar {
 namespace {

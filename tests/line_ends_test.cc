@@ -1,4 +1,4 @@
-#include "line_ends.h"
+#include "terminal/line_ends.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The buffered writer at its edges: pieces that straddle the buffer's end, a
 // last piece of one byte, a line end that meets a full buffer; and whole runs
 // through small buffers and failing reads, against an independent reference.
-#include "output.h"
+#include "terminal/output.h"
 
 #include <gtest/gtest.h>
 

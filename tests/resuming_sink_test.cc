@@ -1,4 +1,4 @@
-#include "resuming_sink.h"
+#include "terminal/resuming_sink.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "utf16_text.h"
+#include "terminal/utf16_text.h"
 
 #include <gtest/gtest.h>
 

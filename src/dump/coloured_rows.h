@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "dump/row_layout.h"
-#include "text_style.h"
+#include "text/text_style.h"
 
 namespace pelmar {
 

@@ -8,8 +8,8 @@
 
 #include "container/byte_source.h"
 #include "dump/row_writers.h"
-#include "output.h"
-#include "text_style.h"
+#include "terminal/output.h"
+#include "text/text_style.h"
 
 namespace pelmar {
 

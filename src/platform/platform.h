@@ -1,5 +1,7 @@
 // What the tool needs of the operating system. Each platform implements it
-// in one file (posix.cc, windows.cc), and the build picks one.
+// in files of the same shape, one a job (arguments_, files_, stdout_,
+// locale_ and signals_posix.cc; arguments_, files_, stdout_, locale_ and
+// console_events_windows.cc), and the build picks the platform's set.
 #pragma once
 
 #include <cstddef>
@@ -8,8 +10,8 @@
 #include <vector>
 
 #include "container/byte_source.h"
-#include "name_text.h"
-#include "output.h"
+#include "terminal/name_text.h"
+#include "terminal/output.h"
 
 namespace pelmar::platform {
 

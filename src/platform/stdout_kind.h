@@ -4,13 +4,13 @@
 
 #include <cstddef>
 
-#include "output.h"
+#include "terminal/output.h"
 
 namespace pelmar::platform {
 
 enum class StdoutKind { kTerminal, kFile, kDevice, kPipe, kOther };
 
-// A pipe's size may decide instead (see posix.cc).
+// A pipe's size may decide instead (see stdout_posix.cc).
 constexpr size_t WriteSizeFor(StdoutKind kind) {
   switch (kind) {
     case StdoutKind::kFile:

@@ -12,7 +12,7 @@
 
 #include "container/byte_source.h"
 #include "container/raw_file.h"
-#include "output.h"
+#include "terminal/output.h"
 
 namespace pelmar::testing {
 

@@ -1,4 +1,4 @@
-#include "console_calls.h"
+#include "terminal/console_calls.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "output.h"
+#include "terminal/output.h"
 
 namespace pelmar {
 

@@ -1,4 +1,4 @@
-#include "locale_name.h"
+#include "text/locale_name.h"
 
 namespace pelmar {
 namespace {

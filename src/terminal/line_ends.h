@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <memory>
 
-#include "output.h"
+#include "terminal/output.h"
 
 namespace pelmar {
 

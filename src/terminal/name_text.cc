@@ -1,9 +1,9 @@
-#include "name_text.h"
+#include "terminal/name_text.h"
 
 #include <cstdint>
 #include <string>
 
-#include "utf8_sequence.h"
+#include "text/utf8_sequence.h"
 
 namespace pelmar {
 namespace {

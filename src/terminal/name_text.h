@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "output.h"
+#include "terminal/output.h"
 
 namespace pelmar {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "utf8_sequence.h"
+#include "text/utf8_sequence.h"
 
 namespace pelmar {
 
