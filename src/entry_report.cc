@@ -123,14 +123,14 @@ bool EntryReporter::Report(const DirectoryEntry& entry, uint32_t count) {
   return name_complete && data_complete;
 }
 
-bool EntryReporter::ListName(const DirectoryEntry& entry) {
+bool EntryReporter::ListNameByParts(const DirectoryEntry& entry) {
   const bool complete = PutName(entry);
   out_.Put('\n');
   return complete;
 }
 
 bool EntryReporter::PutName(const DirectoryEntry& entry) {
-  const NameResult name = ReadName(source_, entry, name_);
+  const NameResult name = name_reader_.Read(entry);
   WriteName(out_, name.text, names_);
   return name.complete;
 }
