@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "container/byte_source.h"
 #include "container/format.h"
@@ -26,18 +27,14 @@ class EntryReporter {
   bool Report(const DirectoryEntry& entry, uint32_t count);
 
   // Prints the entry's name on a line. Returns false when the name ran past
-  // the end of the source. Inline, for the walk of a long list: a name that
-  // goes out as it is, away from the buffer's end, is copied from the name
-  // reader straight into the output, with its line end. Near the end the
-  // line goes in by parts, so that the sink still gets whole buffers.
-  bool ListName(const DirectoryEntry& entry) {
-    if (names_ != NameRule::kExact || out_.Room() < kListLineRoom) return ListNameByParts(entry);
-    char* p = out_.Reserve(kListLineRoom);
-    const NameCopy name = name_reader_.CopyTo(entry, p);
-    p[name.length] = '\n';
-    out_.Commit(p + name.length + 1);
-    return name.complete;
-  }
+  // the end of the source.
+  bool ListName(const DirectoryEntry& entry);
+
+  // List mode's walk: prints the name of each entry from the directory's
+  // next one on a line, up to the terminating entry or a failed write.
+  // Returns false when the directory or a name ran past the end of the
+  // source.
+  bool ListNames(DirectoryReader& directory);
 
  private:
   // The room a name's line takes in the output while it is copied.
@@ -45,7 +42,9 @@ class EntryReporter {
       NameReader::kCopyRoom > kMaxNameLength + 1 ? NameReader::kCopyRoom : kMaxNameLength + 1;
   static_assert(kListLineRoom <= Output::kMinCapacity);
 
-  bool ListNameByParts(const DirectoryEntry& entry);
+  // Lists names that go out as they are from entries, up to the terminator
+  // or the room that the output has; returns how many entries it took.
+  size_t ListExactNames(std::span<const uint8_t> entries, bool& complete);
   bool PutName(const DirectoryEntry& entry);
 
   ByteSource& source_;

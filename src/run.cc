@@ -35,24 +35,6 @@ int NoFileName(Output& out, const RunOptions& options) {
   return Fail(out, options, " please specify filename.");
 }
 
-// Prints every entry of the directory by print(entry, count) until the
-// terminating entry or a failed write; returns false when the directory, or
-// what print read of an entry, ran past the end of the source. One loop for
-// each way of printing, so that a list's loop decodes only the words it uses.
-template <typename Print>
-bool WalkEntries(DirectoryReader& directory, const Output& out, Print print) {
-  bool complete = true;
-  for (uint32_t count = 0; out.ok(); ++count) {
-    DirectoryEntry entry;
-    const EntryStatus status = directory.Next(&entry);
-    if (status == EntryStatus::kEnd) break;
-    if (status == EntryStatus::kTruncated) return false;
-    const bool entry_complete = print(entry, count);
-    complete = complete && entry_complete;
-  }
-  return complete;
-}
-
 // Walks the directory from offset; returns false when the directory, a name or
 // a data block ran past the end of the source.
 bool Walk(ByteSource& source, uint64_t offset, bool list_mode, const RunOptions& options,
@@ -60,14 +42,17 @@ bool Walk(ByteSource& source, uint64_t offset, bool list_mode, const RunOptions&
   EntryReporter reporter(source, out, options.names,
                          options.colour ? TextStyle::kColoured : TextStyle::kPlain);
   DirectoryReader directory(source, offset);
-  if (list_mode) {
-    return WalkEntries(directory, out, [&](const DirectoryEntry& entry, uint32_t) {
-      return reporter.ListName(entry);
-    });
+  if (list_mode) return reporter.ListNames(directory);
+  bool complete = true;
+  for (uint32_t count = 0; out.ok(); ++count) {
+    DirectoryEntry entry;
+    const EntryStatus status = directory.Next(&entry);
+    if (status == EntryStatus::kEnd) break;
+    if (status == EntryStatus::kTruncated) return false;
+    const bool entry_complete = reporter.Report(entry, count);
+    complete = complete && entry_complete;
   }
-  return WalkEntries(directory, out, [&](const DirectoryEntry& entry, uint32_t count) {
-    return reporter.Report(entry, count);
-  });
+  return complete;
 }
 
 }  // namespace

@@ -27,13 +27,16 @@ DirectoryReader::DirectoryReader(ByteSource& source, uint64_t directory_offset)
       batch_offset_(directory_offset),
       batch_(std::make_unique_for_overwrite<uint8_t[]>(kBatchSize)) {}
 
+void DirectoryReader::ReadNextBatch() {
+  if (at_end_) return;
+  batch_offset_ += valid_;
+  used_ = 0;
+  valid_ = source_.ReadAt(batch_offset_, batch_.get(), kBatchSize);
+  at_end_ = valid_ < kBatchSize;
+}
+
 EntryStatus DirectoryReader::NextFromNewBatch(DirectoryEntry* entry) {
-  if (used_ == valid_ && !at_end_) {
-    batch_offset_ += valid_;
-    used_ = 0;
-    valid_ = source_.ReadAt(batch_offset_, batch_.get(), kBatchSize);
-    at_end_ = valid_ < kBatchSize;
-  }
+  if (used_ == valid_) ReadNextBatch();
   const uint8_t* bytes = batch_.get() + used_;
   const size_t got = valid_ - used_;
   if (got >= kWordSize && EndsDirectory(bytes)) return EntryStatus::kEnd;

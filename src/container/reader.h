@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "container/byte_source.h"
@@ -54,10 +55,25 @@ class DirectoryReader {
     return EntryStatus::kItem;
   }
 
+  // For a walk that takes many entries at a time: the bytes of the whole
+  // records that follow, those left in the batch or, when it is used up,
+  // the next batch's. The terminating entry may be among them, and records
+  // after it; the walk stops there. Empty when no whole record is left
+  // before the source ends: Next then tells the terminator from a cut entry.
+  std::span<const uint8_t> WholeEntries() {
+    if (used_ == valid_) ReadNextBatch();
+    return {batch_.get() + used_, (valid_ - used_) / kEntrySize * kEntrySize};
+  }
+  // Hands out the first count records of WholeEntries, as count calls of
+  // Next that gave kItem would.
+  void Consume(size_t count) { used_ += count * kEntrySize; }
+
  private:
   // Next for an entry that is not whole in the batch: it reads the next batch
   // when this one is used up, and tells the end of the source.
   EntryStatus NextFromNewBatch(DirectoryEntry* entry);
+  // Reads the batch after this one, unless the source ended in this one.
+  void ReadNextBatch();
 
   ByteSource& source_;
   uint64_t batch_offset_;  // where the buffered bytes start in the source
