@@ -174,6 +174,13 @@ size_t EntryReporter::ListExactNames(std::span<const uint8_t> entries, bool& com
 }
 
 bool EntryReporter::PutName(const DirectoryEntry& entry) {
+  if (names_ == NameRule::kExact && out_.Room() >= NameReader::kCopyRoom) {
+    // Straight into the output, where it fits whole.
+    char* p = out_.Reserve(NameReader::kCopyRoom);
+    const NameCopy name = name_reader_.CopyTo(entry, p);
+    out_.Commit(p + name.length);
+    return name.complete;
+  }
   const NameResult name = name_reader_.Read(entry);
   WriteName(out_, name.text, names_);
   return name.complete;
