@@ -5,6 +5,8 @@
 // Usage: make_inputs FOLDER [SCALE]
 //    or: make_inputs --item BYTES FILE   one item of BYTES random bytes
 //    or: make_inputs --empty FILE        a container without items
+//    or: make_inputs --names COUNT FILE  COUNT items named file0000000.dat and
+//                                        on, each with 8 bytes of data
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -52,13 +54,14 @@ bool WriteSingleItem(const std::string& path, uint32_t size) {
   return out.good();
 }
 
-bool WriteManyItems(const std::string& path, size_t count) {
+// count items with 8-byte data, named by format from their number.
+bool WriteManyItems(const std::string& path, size_t count, const char* format = "item-%08zu") {
   std::vector<pelmar::testing::Item> items;
   items.reserve(count);
   uint64_t state = 7;
-  char name[16];
+  char name[32];
   for (size_t i = 0; i < count; ++i) {
-    std::snprintf(name, sizeof name, "item-%08zu", i);
+    std::snprintf(name, sizeof name, format, i);
     std::string data(8, '\0');
     PutWord64(data.data(), Next(state));
     items.push_back({name, std::move(data)});
@@ -87,9 +90,20 @@ int main(int argc, char** argv) {
     }
     return WriteSingleItem(argv[3], static_cast<uint32_t>(size)) ? 0 : 1;
   }
+  if (argc == 4 && std::string(argv[1]) == "--names") {
+    const unsigned long count = std::strtoul(argv[2], nullptr, 10);
+    if (count > 10000000) {
+      std::fputs("make_inputs: COUNT must be at most 10000000\n", stdout);
+      return 1;
+    }
+    return WriteManyItems(argv[3], count, "file%07zu.dat") ? 0 : 1;
+  }
   if (argc == 3 && std::string(argv[1]) == "--empty") return WriteEmpty(argv[2]) ? 0 : 1;
   if (argc < 2 || argc > 3) {
-    std::fputs("usage: make_inputs FOLDER [SCALE] | --item BYTES FILE | --empty FILE\n", stdout);
+    std::fputs(
+        "usage: make_inputs FOLDER [SCALE] | --item BYTES FILE | --empty FILE | --names COUNT "
+        "FILE\n",
+        stdout);
     return 1;
   }
   const std::string folder = argv[1];

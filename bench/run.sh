@@ -16,6 +16,7 @@ cmake --build --preset release >/dev/null
 bin=$PWD/build/release
 pelmar=$bin/src/pelmar
 plain=$bin/bench/plain_writer
+bare=$bin/bench/bare_walk
 baseline=${BENCH_BASELINE:-}
 if [ -n "$baseline" ] && [ ! -x "$baseline" ]; then
   echo "BENCH_BASELINE: $baseline is not an executable" >&2
@@ -31,6 +32,8 @@ mkdir "$work/x1" "$work/x4"
 "$bin/bench/make_inputs" "$work/x1" 1
 "$bin/bench/make_inputs" "$work/x4" 4
 a=$work/x1/a.ctr b=$work/x1/b.ctr c=$work/x1/c.ctr a4=$work/x4/a.ctr b4=$work/x4/b.ctr
+d=$work/x1/d.ctr
+"$bin/bench/make_inputs" --names 1000000 "$d"
 
 # The plain writer writes as many bytes as the dump of (a), the dump's own
 # first 4 MiB of whole lines again and again, so that a reader that looks at
@@ -57,8 +60,10 @@ declare -A setup_name=([8192]="8 KiB writes, default pipe" ["65536 1048576"]="64
 declare -A commands=(
   [cat_a]="cat $a >/dev/null"
   [plain_file]="$plain $work/pattern $total 1048576 >$outfile"
+  [bare_d]="taskset -c $one $bare $d >/dev/null"
+  [bare_d_cat]="taskset -c $one sh -c '$bare $d | cat >/dev/null'"
 )
-order=(cat_a plain_file)
+order=(cat_a plain_file bare_d bare_d_cat)
 # The commands timed for this build and, with BENCH_BASELINE, for the earlier one.
 add_pelmar() {
   local tag=$1 tool=$2
@@ -67,7 +72,11 @@ add_pelmar() {
   commands[${tag}_a_file]="$tool $a >$outfile"
   commands[${tag}_list_b]="$tool -l $b >/dev/null"
   commands[${tag}_b]="$tool $b >/dev/null"
-  order+=("${tag}_a" "${tag}_a_one" "${tag}_a_file" "${tag}_list_b" "${tag}_b")
+  commands[${tag}_list_d]="taskset -c $one $tool -l $d >/dev/null"
+  commands[${tag}_list_d_cat]="taskset -c $one sh -c '$tool -l $d | cat >/dev/null'"
+  commands[${tag}_d]="taskset -c $one $tool $d >/dev/null"
+  order+=("${tag}_a" "${tag}_a_one" "${tag}_a_file" "${tag}_list_b" "${tag}_b" "${tag}_list_d"
+          "${tag}_list_d_cat" "${tag}_d")
   for reader in "${readers[@]}"; do
     for place in "${placements[@]}"; do
       commands[${tag}_${reader}_$place]="${place_writer[$place]} $tool $a | ${place_reader[$place]} ${reader_command[$reader]}"
@@ -142,7 +151,7 @@ median() { sort -n -k"$2" "$1" | awk -v k="$2" '{ v[NR] = $k } END { print v[int
 same_output="no baseline"
 if [ -n "$baseline" ]; then
   same_output=yes
-  for args in "$a" "$b" "-l $b"; do
+  for args in "$a" "$b" "-l $b" "$d" "-l $d"; do
     read -ra argv <<<"$args"
     "$pelmar" "${argv[@]}" >"$outfile" || true
     "$baseline" "${argv[@]}" | cmp -s - "$outfile" || same_output="NO, for pelmar $args"
@@ -171,7 +180,8 @@ sum() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", a + b }'; }
 below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
 
 echo "medians of $runs runs on $(nproc) CPUs; load average before $load_before, after $load_after"
-echo "(a) one 256 MiB item, $total bytes of dump; (b) 1,000,000 items; (c) one 32 MiB item"
+echo "(a) one 256 MiB item, $total bytes of dump; (b) 1,000,000 items; (c) one 32 MiB item;" \
+  "(d) 1,000,000 items named file0000000.dat and on"
 echo "output files in $files"
 echo "placements: together = both ends on CPU $one, apart = CPUs $one and $other, unpinned = the scheduler's choice"
 [ -n "$baseline" ] && echo "baseline: $baseline; the same output, byte for byte: $same_output"
@@ -179,6 +189,9 @@ echo
 echo "in-memory formatting of 256 MiB, each row writer (seconds, MB/s of input):"
 "$bin/bench/format_time" | tee "$work/format" | sed 's/^/  /'
 format=$(head -n 1 "$work/format" | awk '{ print $2 }')
+# The dump writer's own cost for the data of (d): a million 8-byte items.
+items_format=$(taskset -c "$one" "$bin/bench/format_time" --items 1000000 8 | awk '{ print $2 }')
+echo "in-memory dumps of 1,000,000 items of 8 bytes, the fastest row writer: $items_format s"
 bound_null=$(sum "${time[cat_a]}" "$format")
 echo
 printf '%-32s %9s %10s\n' command seconds peak-KiB
@@ -211,6 +224,15 @@ for reader in "${readers[@]}"; do
   done
 done
 echo "list of (b):                 ${time[pelmar_list_b]} s$(against_baseline list_b)"
+echo "on CPU $one, against the bare walk (bench/bare_walk: the file mapped, each name and a newline" \
+  "copied into a 64 KiB buffer written whole):"
+echo "  list of (d) into /dev/null:      ${time[pelmar_list_d]} s, $(ratio "${time[pelmar_list_d]}" "${time[bare_d]}")x" \
+  "the bare walk (${time[bare_d]} s)$(against_baseline list_d)"
+echo "  list of (d) into cat, together:  ${time[pelmar_list_d_cat]} s, $(ratio "${time[pelmar_list_d_cat]}" "${time[bare_d_cat]}")x" \
+  "the bare walk (${time[bare_d_cat]} s)$(against_baseline list_d_cat)"
+bound_d=$(sum "${time[bare_d]}" "$items_format")
+echo "  full report of (d), /dev/null:   ${time[pelmar_d]} s, $(ratio "${time[pelmar_d]}" "$bound_d")x" \
+  "the bare walk plus the dump writer's own cost ($bound_d s)$(against_baseline d)"
 echo "full report of (b):          ${time[pelmar_b]} s$(against_baseline b)"
 echo "4x input, dump of (a):       $(ratio "${time[pelmar_a4]}" "${time[pelmar_a]}")x the time"
 echo "4x input, list of (b):       $(ratio "${time[pelmar_list_b4]}" "${time[pelmar_list_b]}")x the time"
@@ -226,7 +248,7 @@ for gone in "${missing[@]}"; do echo "  missing: $gone"; done
 max_file=0 max_any=0
 for name in "${order[@]}"; do
   case $name in
-    pelmar_a | pelmar_a_one | pelmar_b | pelmar_list* | pelmar_a_file | pelmar_*4 | pelmar_c*)
+    pelmar_a | pelmar_a_one | pelmar_b | pelmar_d | pelmar_list* | pelmar_a_file | pelmar_*4 | pelmar_c*)
       ((${rss[$name]} > max_file)) && max_file=${rss[$name]} ;;
   esac
   case $name in pelmar_*) ((${rss[$name]} > max_any)) && max_any=${rss[$name]} ;; esac

@@ -129,8 +129,59 @@ bool EntryReporter::ListName(const DirectoryEntry& entry) {
   return complete;
 }
 
+bool EntryReporter::ListNames(DirectoryReader& directory) {
+  bool complete = true;
+  while (out_.ok()) {
+    const size_t taken =
+        names_ == NameRule::kExact ? ListExactNames(directory.WholeEntries(), complete) : 0;
+    if (taken > 0) {
+      directory.Consume(taken);
+      continue;
+    }
+    // One entry at a time where there is no whole entry left to take, at
+    // the terminator, near the end of the output's buffer (a line goes in
+    // by parts there, so that the sink still gets whole buffers), and for
+    // names shown by a masking rule.
+    DirectoryEntry entry;
+    const EntryStatus status = directory.Next(&entry);
+    if (status == EntryStatus::kEnd) break;
+    if (status == EntryStatus::kTruncated) return false;
+    const bool entry_complete = ListName(entry);
+    complete = complete && entry_complete;
+  }
+  return complete;
+}
+
+size_t EntryReporter::ListExactNames(std::span<const uint8_t> entries, bool& complete) {
+  // The output's cursor and the entry stay in registers over the loop: the
+  // lines are committed together at its end.
+  if (out_.Room() < kListLineRoom) return 0;
+  char* const start = out_.Reserve(kListLineRoom);
+  char* const last = start + (out_.Room() - kListLineRoom);  // the last start of a line
+  char* p = start;
+  const uint8_t* record = entries.data();
+  const uint8_t* const end = record + entries.size();
+  bool all_complete = true;
+  for (; record != end && p <= last && !EndsDirectory(record); record += kEntrySize) {
+    const NameCopy name = name_reader_.CopyTo(DirectoryEntry::Decode(record), p);
+    p[name.length] = '\n';
+    p += name.length + 1;
+    all_complete = all_complete && name.complete;
+  }
+  out_.Commit(p);
+  complete = complete && all_complete;
+  return static_cast<size_t>(record - entries.data()) / kEntrySize;
+}
+
 bool EntryReporter::PutName(const DirectoryEntry& entry) {
-  const NameResult name = ReadName(source_, entry, name_);
+  if (names_ == NameRule::kExact && out_.Room() >= NameReader::kCopyRoom) {
+    // Straight into the output, where it fits whole.
+    char* p = out_.Reserve(NameReader::kCopyRoom);
+    const NameCopy name = name_reader_.CopyTo(entry, p);
+    out_.Commit(p + name.length);
+    return name.complete;
+  }
+  const NameResult name = name_reader_.Read(entry);
   WriteName(out_, name.text, names_);
   return name.complete;
 }

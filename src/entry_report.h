@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "container/byte_source.h"
 #include "container/format.h"
@@ -19,7 +20,7 @@ class EntryReporter {
   // Reports in style: plain, or with dimmed labels, a bold name and a
   // coloured dump.
   EntryReporter(ByteSource& source, Output& out, NameRule names, TextStyle style)
-      : source_(source), out_(out), names_(names), style_(style) {}
+      : source_(source), out_(out), names_(names), style_(style), name_reader_(source) {}
 
   // Prints the report of entry number count. Returns false when its name or
   // data ran past the end of the source.
@@ -29,14 +30,28 @@ class EntryReporter {
   // the end of the source.
   bool ListName(const DirectoryEntry& entry);
 
+  // List mode's walk: prints the name of each entry from the directory's
+  // next one on a line, up to the terminating entry or a failed write.
+  // Returns false when the directory or a name ran past the end of the
+  // source.
+  bool ListNames(DirectoryReader& directory);
+
  private:
+  // The room a name's line takes in the output while it is copied.
+  static constexpr size_t kListLineRoom =
+      NameReader::kCopyRoom > kMaxNameLength + 1 ? NameReader::kCopyRoom : kMaxNameLength + 1;
+  static_assert(kListLineRoom <= Output::kMinCapacity);
+
+  // Lists names that go out as they are from entries, up to the terminator
+  // or the room that the output has; returns how many entries it took.
+  size_t ListExactNames(std::span<const uint8_t> entries, bool& complete);
   bool PutName(const DirectoryEntry& entry);
 
   ByteSource& source_;
   Output& out_;
   NameRule names_;
   TextStyle style_;
-  NameBuffer name_{};
+  NameReader name_reader_;
   HexDumper dumper_;
 };
 

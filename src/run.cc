@@ -42,14 +42,14 @@ bool Walk(ByteSource& source, uint64_t offset, bool list_mode, const RunOptions&
   EntryReporter reporter(source, out, options.names,
                          options.colour ? TextStyle::kColoured : TextStyle::kPlain);
   DirectoryReader directory(source, offset);
+  if (list_mode) return reporter.ListNames(directory);
   bool complete = true;
   for (uint32_t count = 0; out.ok(); ++count) {
     DirectoryEntry entry;
     const EntryStatus status = directory.Next(&entry);
     if (status == EntryStatus::kEnd) break;
     if (status == EntryStatus::kTruncated) return false;
-    const bool entry_complete =
-        list_mode ? reporter.ListName(entry) : reporter.Report(entry, count);
+    const bool entry_complete = reporter.Report(entry, count);
     complete = complete && entry_complete;
   }
   return complete;

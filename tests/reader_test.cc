@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "container/cached_source.h"
 #include "support/container_writer.h"
+#include "support/doubles.h"
+#include "support/test_data.h"
 
 namespace pelmar {
 namespace {
@@ -148,6 +154,85 @@ TEST(ReadName, ReadsStrlenBytesUpToAZeroAndCutsAtTheBufferLimit) {
   const NameResult beyond = ReadName(source, past_end, buffer);
   EXPECT_EQ(beyond.text, "");
   EXPECT_FALSE(beyond.complete);
+}
+
+// Name reads in the orders a walk may meet them: each read gives what
+// ReadName gives, byte for byte and in completeness, and a walk that goes
+// back and forth reads the source no more often than its cached blocks do.
+TEST(NameReader, GivesWhatReadNameGivesInEveryOrder) {
+  constexpr size_t kWindow = NameReader::kWindowSize;
+  // Random bytes, a zero in about every 256, over five windows.
+  const std::string file = testing::RandomBytes(5 * kWindow + 1000, 11);
+  const auto name = [](uint64_t offset, uint32_t length) {
+    DirectoryEntry entry;
+    entry.name_offset = static_cast<uint32_t>(offset);
+    entry.strlen = length;
+    return entry;
+  };
+  std::vector<DirectoryEntry> forward;
+  for (uint64_t offset = 12, k = 0; offset < file.size(); ++k) {
+    const auto length = static_cast<uint32_t>(k * 37 % 300);  // over 255 too
+    forward.push_back(name(offset, length));
+    offset += length;
+  }
+  std::vector<DirectoryEntry> backward(forward.rbegin(), forward.rend());
+  // Names from the first and the last two windows in turn.
+  std::vector<DirectoryEntry> two_regions;
+  for (size_t k = 0; k < 3000; ++k) {
+    const uint64_t base = k % 2 == 0 ? 12 : 3 * kWindow;
+    two_regions.push_back(name(base + k / 2 * 40, 30));
+  }
+  // Names that run past the end or lie beyond it, after names inside.
+  std::vector<DirectoryEntry> past_end;
+  for (uint32_t back = 40; back > 0; --back) past_end.push_back(name(file.size() - back, 20));
+  for (const uint64_t offset : {file.size(), file.size() + 1, file.size() + kWindow + 7,
+                                uint64_t{0xFFFFFF00}, uint64_t{0xFFFFFFFF}}) {
+    past_end.push_back(name(offset, 255));
+    past_end.push_back(name(offset, 0));
+  }
+  std::vector<DirectoryEntry> random;
+  std::mt19937 engine(5);
+  for (size_t k = 0; k < 3000; ++k) {
+    random.push_back(name(engine() % (file.size() + 300), static_cast<uint32_t>(engine() % 270)));
+  }
+  const struct {
+    const char* name;
+    const std::vector<DirectoryEntry>& names;
+    int most_reads;  // of the source under the cache
+  } cases[] = {
+      // Six blocks of the cache, and the window that first meets the last name.
+      {"one after another", forward, 7},
+      {"backwards", backward, 7},
+      {"two regions in turn", two_regions, 4},
+      {"past the end", past_end, 8},
+      {"random", random, 3000},
+  };
+  for (const auto& c : cases) {
+    MemorySource reference(file);
+    int reads = 0;
+    CachedSource cached(std::make_unique<testing::CountingSource>(file, &reads));
+    NameReader reader(cached);
+    NameBuffer buffer{};
+    for (size_t k = 0; k < c.names.size(); ++k) {
+      const DirectoryEntry& entry = c.names[k];
+      const NameResult expected = ReadName(reference, entry, buffer);
+      const std::string where = std::string(c.name) + ", name " + std::to_string(k);
+      if (k % 2 == 0) {
+        const NameResult got = reader.Read(entry);
+        ASSERT_EQ(got.text, expected.text) << where;
+        ASSERT_EQ(got.complete, expected.complete) << where;
+      } else {
+        // Straight into a buffer, which it fills no further than its room.
+        char copy[NameReader::kCopyRoom + 8];
+        std::memset(copy, '#', sizeof copy);
+        const NameCopy got = reader.CopyTo(entry, copy);
+        ASSERT_EQ(std::string_view(copy, got.length), expected.text) << where;
+        ASSERT_EQ(got.complete, expected.complete) << where;
+        ASSERT_EQ(std::string_view(copy + NameReader::kCopyRoom, 8), "########") << where;
+      }
+    }
+    EXPECT_LE(reads, c.most_reads) << c.name;
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "container/reader.h"
 #include "support/container_writer.h"
 #include "support/doubles.h"
 
@@ -16,7 +17,10 @@ using testing::ScriptedOpener;
 using testing::ScriptedSink;
 
 TEST(Run, FailedWriteIsAFailureAndStopsTheWalk) {
-  std::vector<testing::Item> items(20000, {"name", std::string(64, 'd')});
+  // A directory of many batches: a walk that went on after the failure
+  // would read each of them.
+  std::vector<testing::Item> items(200000, {"name", "d"});
+  const size_t batches = items.size() * kEntrySize / DirectoryReader::kBatchSize;
   ScriptedOpener opener({{"big", BuildContainer(items)}});
   for (const auto& args :
        {std::vector<std::string>{"big"}, std::vector<std::string>{"-l", "big"}}) {
@@ -25,7 +29,8 @@ TEST(Run, FailedWriteIsAFailureAndStopsTheWalk) {
     opener.reads = 0;
     EXPECT_EQ(pelmar::Run(args, opener, out, {}), 1) << args.front();
     EXPECT_EQ(sink.calls, 1) << args.front();
-    EXPECT_LT(opener.reads, 5000) << args.front() << ": the walk went on after the failure";
+    EXPECT_LT(static_cast<size_t>(opener.reads), batches / 2)
+        << args.front() << ": the walk went on after the failure";
   }
   ScriptedSink late({.accepted = 3});
   Output out(late, 4096);

@@ -10,19 +10,6 @@ ContainerHeader ContainerHeader::Decode(const uint8_t* p) {
   return header;
 }
 
-DirectoryEntry DirectoryEntry::Decode(const uint8_t* p) {
-  DirectoryEntry entry;
-  entry.name_offset = DecodeFixed32(p);
-  entry.unknown = DecodeFixed32(p + 4);
-  entry.strlen = DecodeFixed32(p + 8);
-  entry.dataptr = DecodeFixed32(p + 12);
-  entry.datalen = DecodeFixed32(p + 16);
-  entry.datalen2 = DecodeFixed32(p + 20);
-  entry.zero1 = DecodeFixed32(p + 24);
-  entry.zero2 = DecodeFixed32(p + 28);
-  return entry;
-}
-
 void DirectoryEntry::EncodeTo(uint8_t* p) const {
   EncodeFixed32(p, name_offset);
   EncodeFixed32(p + 4, unknown);

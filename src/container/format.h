@@ -51,8 +51,20 @@ struct DirectoryEntry {
   uint32_t zero1 = 0;
   uint32_t zero2 = 0;
 
-  // Decodes kEntrySize bytes, eight words in field order.
-  static DirectoryEntry Decode(const uint8_t* p);
+  // Decodes kEntrySize bytes, eight words in field order. Inline, so that
+  // a walk that uses only some of the words decodes only those.
+  static DirectoryEntry Decode(const uint8_t* p) {
+    DirectoryEntry entry;
+    entry.name_offset = DecodeFixed32(p);
+    entry.unknown = DecodeFixed32(p + 4);
+    entry.strlen = DecodeFixed32(p + 8);
+    entry.dataptr = DecodeFixed32(p + 12);
+    entry.datalen = DecodeFixed32(p + 16);
+    entry.datalen2 = DecodeFixed32(p + 20);
+    entry.zero1 = DecodeFixed32(p + 24);
+    entry.zero2 = DecodeFixed32(p + 28);
+    return entry;
+  }
   // Encodes the eight words into kEntrySize bytes at p.
   void EncodeTo(uint8_t* p) const;
 };

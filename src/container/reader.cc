@@ -1,6 +1,7 @@
 #include "container/reader.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace pelmar {
 
@@ -26,13 +27,16 @@ DirectoryReader::DirectoryReader(ByteSource& source, uint64_t directory_offset)
       batch_offset_(directory_offset),
       batch_(std::make_unique_for_overwrite<uint8_t[]>(kBatchSize)) {}
 
-EntryStatus DirectoryReader::Next(DirectoryEntry* entry) {
-  if (used_ == valid_ && !at_end_) {
-    batch_offset_ += valid_;
-    used_ = 0;
-    valid_ = source_.ReadAt(batch_offset_, batch_.get(), kBatchSize);
-    at_end_ = valid_ < kBatchSize;
-  }
+void DirectoryReader::ReadNextBatch() {
+  if (at_end_) return;
+  batch_offset_ += valid_;
+  used_ = 0;
+  valid_ = source_.ReadAt(batch_offset_, batch_.get(), kBatchSize);
+  at_end_ = valid_ < kBatchSize;
+}
+
+EntryStatus DirectoryReader::NextFromNewBatch(DirectoryEntry* entry) {
+  if (used_ == valid_) ReadNextBatch();
   const uint8_t* bytes = batch_.get() + used_;
   const size_t got = valid_ - used_;
   if (got >= kWordSize && EndsDirectory(bytes)) return EntryStatus::kEnd;
@@ -46,9 +50,9 @@ namespace {
 
 // A name ends at its first zero byte.
 size_t NameLength(const NameBuffer& buffer, size_t got) {
-  size_t length = 0;
-  while (length < got && buffer[length] != 0) ++length;
-  return length;
+  const void* zero = std::memchr(buffer.data(), 0, got);
+  return zero == nullptr ? got
+                         : static_cast<size_t>(static_cast<const uint8_t*>(zero) - buffer.data());
 }
 
 }  // namespace
@@ -62,6 +66,36 @@ NameResult ReadName(ByteSource& source, const DirectoryEntry& entry, NameBuffer&
       std::string_view(reinterpret_cast<const char*>(buffer.data()), NameLength(buffer, got));
   result.complete = got == wanted;
   return result;
+}
+
+NameReader::NameReader(ByteSource& source)
+    // Zeroed, with a word more than a window: a name's copy may read past
+    // what the source delivered, up to the next whole word.
+    : source_(source), window_(std::make_unique<uint8_t[]>(kWindowSize + kCopyWord)) {}
+
+NameCopy NameReader::CopyFromSource(uint64_t offset, size_t wanted, char* dst) {
+  // The window moves only forward, past a name that does not fit in it, and
+  // at least a window less a name each time, so together its reads cover the
+  // file about once. Where a window came back short the source ended there:
+  // it moves on only from beyond that window's range, so that names past the
+  // end do not read the source once each.
+  const uint64_t window_end = window_start_ + kWindowSize;
+  const bool forward =
+      !window_read_ ||
+      (window_valid_ == kWindowSize ? offset >= window_start_ && offset + wanted > window_end
+                                    : offset >= window_end);
+  if (forward) {
+    window_start_ = offset;
+    window_valid_ = source_.ReadAt(offset, window_.get(), kWindowSize);
+    window_read_ = true;
+    if (wanted <= window_valid_) return {CopyUpToZero(window_.get(), wanted, dst), true};
+  }
+  auto* bytes = reinterpret_cast<uint8_t*>(dst);
+  const size_t got = source_.ReadAt(offset, bytes, wanted);
+  const void* zero = std::memchr(bytes, 0, got);
+  const size_t length =
+      zero == nullptr ? got : static_cast<size_t>(static_cast<const uint8_t*>(zero) - bytes);
+  return {length, got == wanted};
 }
 
 }  // namespace pelmar

@@ -20,7 +20,8 @@ void PutRows(const RowWriter& writer, const char* prefix, uint32_t row_offset, c
     char* p = out.Reserve(kMaxRowText);
     const size_t room_rows = out.Room() / kMaxRowText;
     const size_t full_rows = std::min(room_rows, (n - pos) / kRowBytes);
-    p = writer.write(p, prefix, row_offset, bytes + pos, full_rows);
+    // A short block has no full row: the writer's setup is spared.
+    if (full_rows > 0) p = writer.write(p, prefix, row_offset, bytes + pos, full_rows);
     pos += full_rows * kRowBytes;
     row_offset += static_cast<uint32_t>(full_rows * kRowBytes);
     if (full_rows < room_rows && pos < n) {  // the short last row

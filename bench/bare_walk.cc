@@ -1,0 +1,80 @@
+// The least a list of names can do, for bench/run.sh to measure list mode
+// against: maps the container, walks its 32-byte entries from the header's
+// directory offset to the terminating one (name offset 0) and copies each
+// name, at most 255 bytes, and a newline into a 64 KiB buffer that is written
+// whole. It checks only that entries and names lie inside the file, and
+// writes the lines pelmar writes around the names, so that on a sound
+// container its output is that of pelmar -l.
+// Usage: bare_walk FILE
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr size_t kBufferSize = size_t{64} * 1024;
+constexpr size_t kMaxName = 255;
+
+char g_buffer[kBufferSize];
+size_t g_used = 0;
+
+bool Drain() {
+  for (size_t done = 0; done < g_used;) {
+    const ssize_t put = ::write(STDOUT_FILENO, g_buffer + done, g_used - done);
+    if (put <= 0) return false;
+    done += static_cast<size_t>(put);
+  }
+  g_used = 0;
+  return true;
+}
+
+bool Put(const uint8_t* bytes, size_t n) {
+  if (kBufferSize - g_used < n && !Drain()) return false;
+  std::memcpy(g_buffer + g_used, bytes, n);
+  g_used += n;
+  return true;
+}
+
+bool PutText(const char* text) {
+  return Put(reinterpret_cast<const uint8_t*>(text), std::strlen(text));
+}
+
+uint32_t Word(const uint8_t* p) {
+  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fputs("usage: bare_walk FILE\n", stdout);
+    return 1;
+  }
+  const int fd = ::open(argv[1], O_RDONLY);
+  struct stat info {};
+  if (fd < 0 || ::fstat(fd, &info) != 0 || info.st_size < 12) return 1;
+  const auto size = static_cast<size_t>(info.st_size);
+  void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+  if (map == MAP_FAILED) return 1;
+  const auto* file = static_cast<const uint8_t*>(map);
+  if (!PutText("*** Welcome to PELMAR ***\n>>Listmode\nSeeking completed.\n")) return 1;
+  for (size_t at = Word(file + 8);; at += 32) {
+    if (at > size - 4) return 1;
+    const uint32_t name_offset = Word(file + at);
+    if (name_offset == 0) break;
+    if (at > size - 32) return 1;
+    size_t length = Word(file + at + 8);
+    if (length > kMaxName) length = kMaxName;
+    if (name_offset > size || length > size - name_offset) return 1;
+    if (kBufferSize - g_used < length + 1 && !Drain()) return 1;
+    std::memcpy(g_buffer + g_used, file + name_offset, length);
+    g_used += length;
+    g_buffer[g_used++] = '\n';
+  }
+  return Drain() ? 0 : 1;
+}
