@@ -81,6 +81,12 @@ inline std::vector<NameCase> NameCases() {
       // The controls of bidirectional text, which would make a name read as
       // another: the right-to-left override, an isolate and its end, and
       // the right-to-left and Arabic letter marks.
+      {"every bidirectional control",
+       "\xD8\x9C\xE2\x80\x8E\xE2\x80\x8F\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD\xE2"
+       "\x80\xAE\xE2\x81\xA6\xE2\x81\xA7\xE2\x81\xA8\xE2\x81\xA9",
+       "????????????", std::string(35, '?'),
+       "\xD8?\xE2??\xE2??\xE2?\xAA\xE2?\xAB\xE2?\xAC\xE2?\xAD\xE2?\xAE\xE2?\xA6\xE2?\xA7\xE2?"
+       "\xA8\xE2?\xA9"},
       {"a right-to-left override", "a\xE2\x80\xAEtxt.exe", "a?txt.exe", "a???txt.exe",
        "a\xE2?\xAEtxt.exe"},
       {"a right-to-left isolate and its end",
