@@ -29,11 +29,10 @@ class NullSink final : public pelmar::ByteSink {
 
 int TimeItems(unsigned long count, uint32_t item_bytes) {
   constexpr uint32_t kBlock = 1 << 20;
-  pelmar::ChooseRowWriter(pelmar::platform::HostCpu());
   pelmar::MemorySource source(std::string(kBlock + item_bytes, '\x5A'));
   NullSink sink;
   pelmar::Output out(sink, 64 * 1024);
-  pelmar::HexDumper dumper;
+  pelmar::HexDumper dumper(pelmar::platform::HostRowWriter());
   double best = 1e9;
   for (int round = 0; round < 3; ++round) {
     const auto start = std::chrono::steady_clock::now();

@@ -84,7 +84,7 @@ Outcome RunOnce(const uint8_t* data, size_t size, const std::vector<std::string>
   OneFileOpener opener(data, size, cached);
   HashSink sink;
   pelmar::Output out(sink, 512);
-  pelmar::RunOptions options;
+  pelmar::RunOptions options(pelmar::platform::HostRowWriter());
   options.names = names;
   const int status = pelmar::Run(args, opener, out, options);
   return {status, sink.hash, sink.size};
@@ -100,7 +100,7 @@ TextOutcome RunToText(const uint8_t* data, size_t size, size_t capacity, bool co
   TextSink sink;
   sink.capacity = std::max(capacity, pelmar::Output::kMinCapacity);
   pelmar::Output out(sink, capacity);
-  pelmar::RunOptions options;
+  pelmar::RunOptions options(pelmar::platform::HostRowWriter());
   options.names = pelmar::NameRule::kUtf8;
   options.colour = colour;
   const int status = pelmar::Run({"f"}, opener, out, options);

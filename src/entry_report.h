@@ -9,6 +9,7 @@
 #include "container/format.h"
 #include "container/reader.h"
 #include "dump/hex_dump.h"
+#include "dump/row_writers.h"
 #include "terminal/name_text.h"
 #include "terminal/output.h"
 #include "text/text_style.h"
@@ -18,9 +19,15 @@ namespace pelmar {
 class EntryReporter {
  public:
   // Reports in style: plain, or with dimmed labels, a bold name and a
-  // coloured dump.
-  EntryReporter(ByteSource& source, Output& out, NameRule names, TextStyle style)
-      : source_(source), out_(out), names_(names), style_(style), name_reader_(source) {}
+  // coloured dump; the dump's plain full rows go through rows.
+  EntryReporter(ByteSource& source, Output& out, const RowWriter& rows, NameRule names,
+                TextStyle style)
+      : source_(source),
+        out_(out),
+        names_(names),
+        style_(style),
+        name_reader_(source),
+        dumper_(rows) {}
 
   // Prints the report of entry number count. Returns false when its name or
   // data ran past the end of the source.

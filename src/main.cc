@@ -13,11 +13,10 @@ int main(int argc, char** argv) {
   // Out of memory is the only exception the run can meet; it is a failure
   // like any other, and standard error stays quiet.
   try {
-    pelmar::ChooseRowWriter(pelmar::platform::HostCpu());
     pelmar::platform::FileOpener opener;
     const pelmar::platform::StdoutSetup stdout_setup = pelmar::platform::OpenStdout();
     pelmar::Output out(*stdout_setup.sink, stdout_setup.write_size);
-    pelmar::RunOptions options;
+    pelmar::RunOptions options(pelmar::platform::HostRowWriter());
     options.names = stdout_setup.names;
     options.colour = stdout_setup.colour;
     return pelmar::Run(pelmar::platform::Arguments(argc, argv), opener, out, options);

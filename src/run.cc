@@ -39,7 +39,7 @@ int NoFileName(Output& out, const RunOptions& options) {
 // a data block ran past the end of the source.
 bool Walk(ByteSource& source, uint64_t offset, bool list_mode, const RunOptions& options,
           Output& out) {
-  EntryReporter reporter(source, out, options.names,
+  EntryReporter reporter(source, out, options.rows, options.names,
                          options.colour ? TextStyle::kColoured : TextStyle::kPlain);
   DirectoryReader directory(source, offset);
   if (list_mode) return reporter.ListNames(directory);

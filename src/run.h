@@ -5,12 +5,18 @@
 #include <vector>
 
 #include "container/byte_source.h"
+#include "dump/row_writers.h"
 #include "terminal/name_text.h"
 #include "terminal/output.h"
 
 namespace pelmar {
 
 struct RunOptions {
+  // The writer of the dump's full rows is the one chosen for the processor,
+  // and every run is given it.
+  explicit RunOptions(const RowWriter& row_writer) : rows(row_writer) {}
+
+  RowWriter rows;
   NameRule names = NameRule::kExact;  // how names reach a terminal
   bool colour = false;                // colour the dump and the report
 };

@@ -8,6 +8,7 @@
 #include "dump/coloured_rows.h"
 #include "dump/hex_dump.h"
 #include "dump/row_layout.h"
+#include "platform/cpu.h"
 #include "support/doubles.h"
 #include "support/reference.h"
 #include "support/test_data.h"
@@ -51,7 +52,7 @@ std::string ColouredDump(const std::string& bytes) {
   MemorySource source(std::string(0x40, 'z') + bytes);
   testing::ScriptedSink sink;
   Output out(sink, 1000);
-  HexDumper dumper;
+  HexDumper dumper(platform::HostRowWriter());
   dumper.Dump(source, 0x40, static_cast<uint32_t>(bytes.size()), out, TextStyle::kColoured);
   out.Flush();
   return sink.text;
@@ -119,7 +120,7 @@ TEST(ColouredDump, RowsWithAColourAtEveryByteMeetTheBufferEndAnywhere) {
   MemorySource source(std::string(0x40, 'z') + bytes);
   const auto dump = [&](ByteSink& sink, size_t capacity) {
     Output out(sink, capacity);
-    HexDumper dumper;
+    HexDumper dumper(platform::HostRowWriter());
     EXPECT_TRUE(
         dumper.Dump(source, 0x40, static_cast<uint32_t>(bytes.size()), out, TextStyle::kColoured));
     EXPECT_TRUE(out.Flush());

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/cpu.h"
 #include "support/container_writer.h"
 #include "support/reference.h"
 #include "support/test_data.h"
@@ -53,7 +54,7 @@ TEST(EntryReport, EveryPartMeetsTheBufferEndAtEachOfItsPlaces) {
     for (const NameRule rule : {NameRule::kExact, NameRule::kUtf8}) {
       TailSink sink;
       Output out(sink, kFileBuffer);
-      EntryReporter reporter(source, out, rule, style);
+      EntryReporter reporter(source, out, platform::HostRowWriter(), rule, style);
       for (const uint32_t count : {7u, 100u, 1000u, 99999u, 0x80000000u}) {
         const std::string where = std::string(style == TextStyle::kPlain ? "plain" : "coloured") +
                                   (rule == NameRule::kExact ? "" : ", UTF-8 rule") + ", count " +

@@ -9,6 +9,7 @@
 #include "dump/portable_rows.h"
 #include "dump/row_layout.h"
 #include "dump/row_writers.h"
+#include "platform/cpu.h"
 #include "support/doubles.h"
 #include "support/reference.h"
 #include "support/test_data.h"
@@ -28,21 +29,22 @@ DumpResult Dump(ByteSource& source, uint32_t dataptr, uint32_t datalen,
                 size_t capacity = Output::kDefaultCapacity) {
   testing::ScriptedSink sink;
   Output out(sink, capacity);
-  HexDumper dumper;
+  HexDumper dumper(platform::HostRowWriter());
   const bool complete = dumper.Dump(source, dataptr, datalen, out);
   out.Flush();
   return {sink.text, complete};
 }
 
 // The row of n (1..16) bytes at row_offset of the data at dataptr, as the
-// dumper writes it: a full row by the fastest writer, a short one by the
+// dumper writes it: a full row by the process's writer, a short one by the
 // portable code.
 std::string FormatRow(uint32_t dataptr, uint32_t row_offset, const uint8_t* bytes, size_t n) {
   char prefix[kPrefixSize];
   MakePrefix(prefix, dataptr);
   char text[kMaxRowText];
-  const char* end = n == kRowBytes ? FastestRowWriter().write(text, prefix, row_offset, bytes, 1)
-                                   : PutRowPortable(text, prefix, row_offset, bytes, n);
+  const char* end = n == kRowBytes
+                        ? platform::HostRowWriter().write(text, prefix, row_offset, bytes, 1)
+                        : PutRowPortable(text, prefix, row_offset, bytes, n);
   return std::string(text, static_cast<size_t>(end - text));
 }
 

@@ -30,7 +30,7 @@ TEST(WriteName, EachRuleMasksWhatItsTerminalWouldTakeAsControls) {
   }
 }
 
-TEST(WriteName, EveryValidSequenceButTheC1ControlsIsShown) {
+TEST(WriteName, EveryValidSequenceButTheControlsIsShown) {
   // The first and last code points of each length and each gap.
   for (const std::string sequence :
        {"\xC2\xA0", "\xDF\xBF", "\xE0\xA0\x80", "\xED\x9F\xBF", "\xEE\x80\x80", "\xEF\xBF\xBF",
@@ -43,8 +43,39 @@ TEST(WriteName, EveryValidSequenceButTheC1ControlsIsShown) {
   }
 }
 
+// The controls of bidirectional text, which would reorder the line around
+// them; one '?' each, and their neighbours shown.
+TEST(WriteName, TheUtf8RuleMasksEachBidirectionalControlAsOneQuestionMark) {
+  const struct {
+    char32_t code;
+    bool masked;
+  } cases[] = {
+      {0x061B, false}, {0x061C, true},  {0x061D, false},                   // ALM
+      {0x200D, false}, {0x200E, true},  {0x200F, true},  {0x2010, false},  // LRM, RLM
+      {0x2029, false}, {0x202A, true},  {0x202B, true},  {0x202C, true},   // LRE, RLE, PDF
+      {0x202D, true},  {0x202E, true},  {0x202F, false},                   // LRO, RLO
+      {0x2065, false}, {0x2066, true},  {0x2067, true},  {0x2068, true},   // LRI, RLI, FSI
+      {0x2069, true},  {0x206A, false},                                    // PDI
+  };
+  for (const auto& c : cases) {
+    const std::string utf8 = testing::Utf8Of(c.code);
+    const std::string name = "txt." + utf8 + "exe";
+    EXPECT_EQ(Shown(name, NameRule::kUtf8), c.masked ? "txt.?exe" : name)
+        << std::hex << static_cast<uint32_t>(c.code);
+    EXPECT_EQ(Shown(name, NameRule::kExact), name);
+  }
+}
+
+// What the UTF-8 rule masks of the well-formed: C0, DEL, C1 and the
+// bidirectional controls.
+bool MaskedByTheUtf8Rule(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
+         (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
 // The UTF-8 rule over every scalar value, each written as a name of its own:
-// shown as it is but for C0, DEL and C1; and at the edges of every range,
+// shown as it is but for C0, DEL, C1 and the bidirectional controls; and at
+// the edges of every range,
 // each byte of a sequence that is not UTF-8 is one '?'.
 TEST(WriteName, TheUtf8RuleShowsEveryScalarValueButTheControlsAndMasksIllFormedBytes) {
   testing::ScriptedSink sink;
@@ -54,7 +85,7 @@ TEST(WriteName, TheUtf8RuleShowsEveryScalarValueButTheControlsAndMasksIllFormedB
     if (!testing::IsScalarValue(c)) continue;
     const std::string utf8 = testing::Utf8Of(c);
     WriteName(out, utf8, NameRule::kUtf8);
-    expected += c < 0x20 || (c >= 0x7F && c <= 0x9F) ? "?" : utf8;
+    expected += MaskedByTheUtf8Rule(c) ? "?" : utf8;
   }
   for (const std::string& bytes : testing::IllFormedAtTheEdges()) {
     WriteName(out, bytes, NameRule::kUtf8);

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "platform/cpu.h"
 #include "run.h"
 #include "support/container_writer.h"
 #include "support/doubles.h"
@@ -71,7 +72,7 @@ RunResult RunOn(const std::string& file, const std::vector<std::string>& options
   Output out(sink, capacity);
   std::vector<std::string> args = options;
   args.push_back("f");
-  const int status = Run(args, opener, out, {});
+  const int status = Run(args, opener, out, RunOptions(platform::HostRowWriter()));
   return {status, sink.text, sink.sizes};
 }
 

@@ -1,14 +1,18 @@
-// Every full-row writer the build has and this processor runs, against an
-// independent reference and against the portable writer. Run a second time on
-// an emulated processor with every feature, with PELMAR_EXPECT_EVERY_ROW_WRITER
-// set, the run-time-chosen writers must all be there; with
-// PELMAR_EXPECT_ROW_WRITER=NAME, NAME must be the one chosen.
+// The choice of the row writer, for processors of every kind, and every
+// full-row writer the build has and this processor runs, against an
+// independent reference. Run again under an emulated processor with every
+// feature, with PELMAR_EXPECT_EVERY_ROW_WRITER set, the writers chosen at run
+// time must all be there; with PELMAR_EXPECT_ROW_WRITER=NAME, NAME must be the
+// one the process takes (PELMAR_ROW_WRITER, when set, asks for one).
 #include "dump/row_writers.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +21,8 @@
 #include "dump/portable_rows.h"
 #include "dump/row_layout.h"
 #include "platform/cpu.h"
+#include "run.h"
+#include "support/container_writer.h"
 #include "support/doubles.h"
 #include "support/reference.h"
 #include "support/test_data.h"
@@ -41,23 +47,140 @@ std::vector<std::string> Names(const std::vector<RowWriter>& writers) {
   return names;
 }
 
-TEST(RowWriterChoice, TakesTheFastestThisProcessorRuns) {
+// The writers of this build among names, in the build's order.
+std::vector<std::string> BuiltAmong(const std::set<std::string>& names) {
+  std::vector<std::string> built;
+  for (const std::string& name : Names(BuiltRowWriters())) {
+    if (names.count(name) != 0) built.push_back(name);
+  }
+  return built;
+}
+
+TEST(RowWriterChoice, EachProcessorGetsTheWritersItsFeaturesRun) {
+  ASSERT_EQ(Names(BuiltRowWriters()).back(), "portable");
+  const struct {
+    const char* cpu;
+    CpuFeatures features;
+    std::set<std::string> runs;
+  } cases[] = {
+      {"no features", {}, {"portable"}},
+      {"x86 with SSE2, without SSSE3", {.sse2 = true}, {"sse2", "portable"}},
+      {"x86 with SSE2 and SSSE3", {.sse2 = true, .ssse3 = true}, {"ssse3", "sse2", "portable"}},
+      {"SSSE3 without SSE2", {.ssse3 = true}, {"portable"}},
+      {"ARM with NEON", {.neon = true}, {"neon", "portable"}},
+      {"every feature",
+       {.sse2 = true, .ssse3 = true, .neon = true},
+       {"neon", "ssse3", "sse2", "portable"}},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> expected = BuiltAmong(c.runs);
+    EXPECT_EQ(Names(SupportedRowWriters(c.features)), expected) << c.cpu;
+    EXPECT_EQ(ChooseRowWriter(c.features, "").name, expected.front()) << c.cpu;
+  }
+  // Where the build has them: an x86 without SSSE3 takes SSE2, and one with
+  // it SSSE3.
+  if (Names(BuiltRowWriters()).front() == "ssse3") {
+    EXPECT_STREQ(ChooseRowWriter({.sse2 = true}, "").name, "sse2");
+    EXPECT_STREQ(ChooseRowWriter({.sse2 = true, .ssse3 = true}, "").name, "ssse3");
+  }
+}
+
+TEST(RowWriterChoice, AWriterAskedForIsTakenOnlyWhereTheProcessorRunsIt) {
+  const CpuFeatures every{.sse2 = true, .ssse3 = true, .neon = true};
+  for (const RowWriter& writer : BuiltRowWriters()) {
+    EXPECT_EQ(ChooseRowWriter(every, writer.name).write, writer.write) << writer.name;
+  }
+  const struct {
+    CpuFeatures cpu;
+    const char* wanted;
+    const char* fallback;  // the processor's fastest, if the build has the writer asked for
+  } refused[] = {
+      {{}, "sse2", "portable"},
+      {{}, "ssse3", "portable"},
+      {{}, "neon", "portable"},
+      {{.sse2 = true}, "ssse3", "sse2"},
+  };
+  for (const auto& c : refused) {
+    const std::vector<std::string> built = Names(BuiltRowWriters());
+    if (std::find(built.begin(), built.end(), c.wanted) == built.end()) continue;
+    EXPECT_STREQ(ChooseRowWriter(c.cpu, c.wanted).name, c.fallback) << c.wanted;
+  }
+  // Names that are no writer's leave the fastest.
+  for (const char* wanted : {"", "SSE2", "sse", "portable ", "avx2"}) {
+    EXPECT_STREQ(ChooseRowWriter(every, wanted).name, BuiltRowWriters().front().name) << wanted;
+  }
+}
+
+// Sets or (value empty) removes a variable of the process's environment for
+// the life of the object, and puts the old value back after.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    Set(value);
+  }
+  ~ScopedVariable() { Set(old_.value_or("")); }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+  void Set(const std::string& value) const {
+#if defined(_WIN32)
+    _putenv_s(name_, value.c_str());
+#else
+    if (value.empty()) {
+      unsetenv(name_);
+    } else {
+      setenv(name_, value.c_str(), 1);
+    }
+#endif
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(RowWriterChoice, TheProcessTakesEachWriterItsProcessorRunsWhenAskedAndOnlyThose) {
+  const std::vector<RowWriter> supported = SupportedRowWriters(platform::HostCpu());
+  const std::vector<std::string> runs = Names(supported);
+  ScopedVariable asked("PELMAR_ROW_WRITER", "");
+  EXPECT_EQ(platform::HostRowWriter().write, supported.front().write);
+  for (const RowWriter& writer : BuiltRowWriters()) {
+    asked.Set(writer.name);
+    const bool runnable = std::find(runs.begin(), runs.end(), writer.name) != runs.end();
+    EXPECT_STREQ(platform::HostRowWriter().name, runnable ? writer.name : supported.front().name)
+        << "PELMAR_ROW_WRITER=" << writer.name;
+  }
+  asked.Set("no such writer");
+  EXPECT_STREQ(platform::HostRowWriter().name, supported.front().name);
+}
+
+// The process's own choice, as it stands in this run's environment; shown,
+// with a request it refused, for whoever runs the suite on a processor.
+TEST(RowWriterChoice, TheProcessTakesTheFastestItsProcessorRunsUnlessAsked) {
   const std::vector<RowWriter> built = BuiltRowWriters();
   const std::vector<RowWriter> supported = SupportedRowWriters(platform::HostCpu());
-  ASSERT_EQ(Names(built).back(), "portable");
   ASSERT_EQ(Names(supported).back(), "portable");
-  EXPECT_STREQ(ChooseRowWriter(platform::HostCpu()).name, supported.front().name);
-  EXPECT_STREQ(FastestRowWriter().name, supported.front().name);
-  // The writers that need nothing of the processor are always there.
-  const std::vector<std::string> names = Names(supported);
-  for (const RowWriter& writer : SupportedRowWriters(CpuFeatures{})) {
-    EXPECT_NE(std::find(names.begin(), names.end(), writer.name), names.end()) << writer.name;
+  const RowWriter chosen = platform::HostRowWriter();
+  const char* asked = std::getenv("PELMAR_ROW_WRITER");
+  std::printf("row writers this processor runs:");
+  for (const std::string& name : Names(supported)) std::printf(" %s", name.c_str());
+  std::printf("; chosen: %s", chosen.name);
+  if (asked != nullptr && *asked != '\0') {
+    if (asked == std::string(chosen.name)) {
+      std::printf(" (as asked)");
+    } else {
+      std::printf(" (PELMAR_ROW_WRITER=%s refused)", asked);
+    }
+  } else {
+    EXPECT_STREQ(chosen.name, supported.front().name);
   }
+  std::printf("\n");
   if (std::getenv("PELMAR_EXPECT_EVERY_ROW_WRITER") != nullptr) {
     EXPECT_EQ(Names(supported), Names(built));
   }
   if (const char* expected = std::getenv("PELMAR_EXPECT_ROW_WRITER")) {
-    EXPECT_STREQ(ChooseRowWriter(platform::HostCpu()).name, expected);
+    EXPECT_STREQ(chosen.name, expected);
   }
 }
 
@@ -93,7 +216,7 @@ std::string EveryValueInEveryColumn() {
   return bytes;
 }
 
-TEST(RowWriters, EachAgreesWithTheReferenceAndThePortableWriter) {
+TEST(RowWriters, EachAgreesWithTheReferenceWhereverTheRowsAndDataLie) {
   const std::vector<std::string> blocks = {
       EveryValueInEveryColumn(), RandomBytes(kRowBytes * 4096, 11),
       std::string(kRowBytes * 3, '\0'), std::string(kRowBytes * 3, '\xFF')};
@@ -101,16 +224,21 @@ TEST(RowWriters, EachAgreesWithTheReferenceAndThePortableWriter) {
   // are not a multiple of the row size.
   const uint32_t dataptrs[] = {0x89ABCDEFu, 0u, 0xFFFFFFFFu, 0x01234567u};
   const uint32_t starts[] = {0u, 0x12345670u, 0xFEDCBA90u, 0x7FFFFFF0u, 0xFFFFFF80u, 0x0000ABCDu};
+  // The rows at the start of a buffer from data at the start of its own; two
+  // bytes on, where the second row starts a word (of eight bytes and of
+  // four), so that the aligned writer begins it with nothing carried from the
+  // first; and from data off every word's alignment, which it takes by bytes.
+  const struct { size_t at, from; } places[] = {{0, 0}, {2, 0}, {5, 3}};
   for (const RowWriter& writer : HostWriters()) {
     for (const uint32_t dataptr : dataptrs) {
       for (const uint32_t start : starts) {
         for (const std::string& block : blocks) {
           const std::string expected = testing::ReferenceDump(block, dataptr, start);
-          ASSERT_EQ(WriteRows(writer, dataptr, start, block, 0), expected)
-              << writer.name << " dataptr " << dataptr << " start " << start;
-          ASSERT_EQ(WriteRows(writer, dataptr, start, block, 0),
-                    WriteRows(RowWriter{"portable", PutFullRowsPortable}, dataptr, start, block, 0))
-              << writer.name;
+          for (const auto& place : places) {
+            ASSERT_EQ(WriteRows(writer, dataptr, start, block, place.at, place.from), expected)
+                << writer.name << " dataptr " << dataptr << " start " << start << " at " << place.at
+                << " from " << place.from;
+          }
         }
       }
     }
@@ -149,6 +277,22 @@ TEST(RowWriters, DumpEveryLengthWithTheReferenceShortRows) {
           << writer.name << " length " << length;
     }
   }
+}
+
+// A whole run, its walk and its reports, with the writer the process takes:
+// the same bytes as the reference, whichever writer that is.
+TEST(RowWriters, AWholeRunWithTheProcessesWriterPrintsTheReference) {
+  const std::vector<testing::Item> items = {
+      {"rows", RandomBytes(kRowBytes * 300 + 7, 21)},
+      {"one row", RandomBytes(kRowBytes, 22)},
+      {"every value", testing::EveryByteValue()},
+      {"a chunk and more", RandomBytes(HexDumper::kChunkSize + 3 * kRowBytes + 1, 23)}};
+  const std::string file = testing::BuildContainer(items);
+  testing::ScriptedOpener opener({{"f", file}});
+  testing::ScriptedSink sink;
+  Output out(sink);
+  EXPECT_EQ(pelmar::Run({"f"}, opener, out, RunOptions(platform::HostRowWriter())), 0);
+  EXPECT_EQ(sink.text, testing::ReferenceOutput(file, items, false));
 }
 
 }  // namespace

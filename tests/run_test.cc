@@ -6,6 +6,9 @@
 #include <string>
 
 #include "container/reader.h"
+#include "dump/row_layout.h"
+#include "dump/row_writers.h"
+#include "platform/cpu.h"
 #include "support/container_writer.h"
 #include "support/doubles.h"
 
@@ -27,14 +30,15 @@ TEST(Run, FailedWriteIsAFailureAndStopsTheWalk) {
     ScriptedSink sink({.accepted = 0});
     Output out(sink, 4096);
     opener.reads = 0;
-    EXPECT_EQ(pelmar::Run(args, opener, out, {}), 1) << args.front();
+    EXPECT_EQ(pelmar::Run(args, opener, out, RunOptions(platform::HostRowWriter())), 1)
+        << args.front();
     EXPECT_EQ(sink.calls, 1) << args.front();
     EXPECT_LT(static_cast<size_t>(opener.reads), batches / 2)
         << args.front() << ": the walk went on after the failure";
   }
   ScriptedSink late({.accepted = 3});
   Output out(late, 4096);
-  EXPECT_EQ(pelmar::Run({"big"}, opener, out, {}), 1);
+  EXPECT_EQ(pelmar::Run({"big"}, opener, out, RunOptions(platform::HostRowWriter())), 1);
   EXPECT_EQ(late.calls, 4);
 }
 
@@ -42,7 +46,7 @@ TEST(Run, FailedFinalFlushIsAFailure) {
   ScriptedOpener opener({{"f", BuildContainer({{"a", "b"}})}});
   ScriptedSink sink({.accepted = 0});
   Output out(sink);
-  EXPECT_EQ(pelmar::Run({"f"}, opener, out, {}), 1);
+  EXPECT_EQ(pelmar::Run({"f"}, opener, out, RunOptions(platform::HostRowWriter())), 1);
   EXPECT_EQ(sink.calls, 1);
 }
 
@@ -61,7 +65,7 @@ TEST(Run, MasksControlBytesInNamesOnlyWhenAsked) {
   for (const auto& c : cases) {
     ScriptedSink sink;
     Output out(sink);
-    RunOptions options;
+    RunOptions options(platform::HostRowWriter());
     options.names = c.names;
     EXPECT_EQ(pelmar::Run(c.args, opener, out, options), 0);
     EXPECT_NE(sink.text.find(c.expected_line), std::string::npos)
@@ -69,6 +73,39 @@ TEST(Run, MasksControlBytesInNamesOnlyWhenAsked) {
         << sink.text;
     // The dump's printable column never shows a control byte.
     EXPECT_EQ(sink.text.find("| \x1b"), std::string::npos);
+  }
+}
+
+// The run's full rows go through the writer its options name, and through
+// no other: a writer that marks its rows shows in every full row of the
+// dump, and in no short one.
+char* MarkedRows(char* p, const char* prefix, uint32_t row_offset, const uint8_t* bytes,
+                 size_t count) {
+  char* const start = p;
+  p = SupportedRowWriters(CpuFeatures{}).back().write(p, prefix, row_offset, bytes, count);
+  for (char* row = start; row < p; row += kMaxRowText) row[kPrefixSize - 1] = '#';
+  return p;
+}
+
+TEST(Run, DumpsFullRowsWithTheWriterOfItsOptions) {
+  ScriptedOpener opener({{"f", BuildContainer({{"a", std::string(40, 'x')}})}});
+  for (const bool colour : {false, true}) {
+    ScriptedSink sink;
+    Output out(sink);
+    RunOptions options(RowWriter{"marked", MarkedRows});
+    options.colour = colour;
+    EXPECT_EQ(pelmar::Run({"f"}, opener, out, options), 0);
+    // Coloured rows are written a row at a time, without the writer.
+    const size_t expected_marks = colour ? 0 : 2;
+    size_t marks = 0;
+    for (size_t at = sink.text.find("#0000"); at != std::string::npos;
+         at = sink.text.find("#0000", at + 1)) {
+      ++marks;
+    }
+    EXPECT_EQ(marks, expected_marks) << sink.text;
+    if (!colour) {
+      EXPECT_NE(sink.text.find("+00000020: 78"), std::string::npos) << sink.text;
+    }
   }
 }
 

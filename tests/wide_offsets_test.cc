@@ -11,6 +11,7 @@
 #include "container/cached_source.h"
 #include "container/raw_file.h"
 #include "dump/hex_dump.h"
+#include "platform/cpu.h"
 #include "run.h"
 #include "support/doubles.h"
 #include "support/large_container.h"
@@ -159,7 +160,7 @@ TEST(WideOffsets, DumpsOfManyChunksReadAcrossFourGiB) {
     SparseSource source(bytes);
     ScriptedSink sink;
     Output out(sink);
-    HexDumper dumper;
+    HexDumper dumper(platform::HostRowWriter());
     const std::string held = bytes.Read(c.dataptr, c.datalen);
     EXPECT_EQ(dumper.Dump(source, c.dataptr, c.datalen, out), held.size() == c.datalen);
     out.Flush();
@@ -206,7 +207,8 @@ TEST(WideOffsets, RunPrintsAContainerPastFourGiBAndItsCutCopy) {
       Output out(sink);
       const std::vector<std::string> args =
           list_mode ? std::vector<std::string>{"-l", "c"} : std::vector<std::string>{"c"};
-      EXPECT_EQ(pelmar::Run(args, opener, out, {}), list_mode ? c.list_status : 1)
+      EXPECT_EQ(pelmar::Run(args, opener, out, RunOptions(platform::HostRowWriter())),
+                list_mode ? c.list_status : 1)
           << c.name << list_mode;
       EXPECT_EQ(sink.text, c.text(list_mode)) << c.name << list_mode;
     }

@@ -18,9 +18,9 @@ class HexDumper {
  public:
   static constexpr size_t kChunkSize = size_t{64} * 1024;  // a multiple of kRowBytes
 
-  // Plain full rows go through writer, the fastest this machine has by
-  // default; coloured rows are written one at a time.
-  explicit HexDumper(const RowWriter& writer = FastestRowWriter());
+  // Plain full rows go through writer, the one chosen for the processor;
+  // coloured rows are written one at a time.
+  explicit HexDumper(const RowWriter& writer);
 
   // Dumps datalen bytes at dataptr in the given style; a datalen of
   // 0x80000000 or more, a negative count to the format, dumps nothing.

@@ -11,10 +11,9 @@ namespace pelmar {
 namespace {
 
 // Where an unaligned store would trap or be slow (or the compiler makes byte
-// stores of it), every row is built in aligned words instead.
-#if defined(__riscv) || defined(__mips__) || defined(__sparc__) || defined(__hppa__) || \
-    defined(__alpha__) || defined(__sh__) ||                                            \
-    (defined(__arm__) && !defined(__ARM_FEATURE_UNALIGNED))
+// stores of it), every row is built in aligned words instead. The build
+// decides which targets those are (PELMAR_ALIGNED_STORES_ONLY).
+#if defined(PELMAR_ALIGNED_STORES_ONLY)
 constexpr bool kAlignedStoresOnly = true;
 #else
 constexpr bool kAlignedStoresOnly = false;

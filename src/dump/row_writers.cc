@@ -8,24 +8,6 @@ namespace {
 
 enum class Needs { kNothing, kSse2, kSsse3, kNeon };
 
-// Whether every processor the build runs on has SSE2 (all x86-64 ones do),
-// or NEON (all AArch64 ones do). Decided here, by this file's own flags: the
-// vector files are compiled with their instruction set enabled.
-#if defined(PELMAR_X86_ROWS)
-#if defined(__x86_64__) || defined(__SSE2__)
-constexpr bool kSse2Always = true;
-#else
-constexpr bool kSse2Always = false;
-#endif
-#endif
-#if defined(PELMAR_NEON_ROWS)
-#if defined(__aarch64__) || defined(__ARM_NEON)
-constexpr bool kNeonAlways = true;
-#else
-constexpr bool kNeonAlways = false;
-#endif
-#endif
-
 struct BuiltWriter {
   RowWriter writer;
   Needs needs;
@@ -33,14 +15,14 @@ struct BuiltWriter {
 
 std::vector<BuiltWriter> Built() {
   std::vector<BuiltWriter> writers;
-#if defined(PELMAR_NEON_ROWS)
-  // Every AArch64 processor has NEON; on 32-bit ARM the kernel says.
-  writers.push_back({{"neon", PutFullRowsNeon}, kNeonAlways ? Needs::kNothing : Needs::kNeon});
+#if defined(PELMAR_ROWS_NEON)
+  writers.push_back({{"neon", PutFullRowsNeon}, Needs::kNeon});
 #endif
-#if defined(PELMAR_X86_ROWS)
+#if defined(PELMAR_ROWS_SSSE3)
   writers.push_back({{"ssse3", PutFullRowsSsse3}, Needs::kSsse3});
-  // Every x86-64 processor has SSE2; a 32-bit one may not.
-  writers.push_back({{"sse2", PutFullRowsSse2}, kSse2Always ? Needs::kNothing : Needs::kSse2});
+#endif
+#if defined(PELMAR_ROWS_SSE2)
+  writers.push_back({{"sse2", PutFullRowsSse2}, Needs::kSse2});
 #endif
   writers.push_back({{"portable", PutFullRowsPortable}, Needs::kNothing});
   return writers;
@@ -50,19 +32,15 @@ bool Runs(Needs needs, const CpuFeatures& cpu) {
   switch (needs) {
     case Needs::kNothing:
       return true;
+    case Needs::kSse2:
+      return cpu.sse2;
+    case Needs::kSsse3:
+      // The SSSE3 writer uses SSE2's instructions too.
+      return cpu.sse2 && cpu.ssse3;
     case Needs::kNeon:
       return cpu.neon;
-#if defined(PELMAR_X86_ROWS)
-    case Needs::kSse2:
-      __builtin_cpu_init();
-      return __builtin_cpu_supports("sse2");
-    case Needs::kSsse3:
-      __builtin_cpu_init();
-      return __builtin_cpu_supports("ssse3");
-#endif
-    default:
-      return false;
   }
+  return false;
 }
 
 }  // namespace
@@ -81,11 +59,12 @@ std::vector<RowWriter> SupportedRowWriters(const CpuFeatures& cpu) {
   return writers;
 }
 
-const RowWriter& ChooseRowWriter(const CpuFeatures& cpu) {
-  static const RowWriter chosen = SupportedRowWriters(cpu).front();
-  return chosen;
+RowWriter ChooseRowWriter(const CpuFeatures& cpu, std::string_view wanted) {
+  const std::vector<RowWriter> supported = SupportedRowWriters(cpu);
+  for (const RowWriter& writer : supported) {
+    if (writer.name == wanted) return writer;
+  }
+  return supported.front();
 }
-
-const RowWriter& FastestRowWriter() { return ChooseRowWriter(CpuFeatures{}); }
 
 }  // namespace pelmar

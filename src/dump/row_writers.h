@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace pelmar {
@@ -15,14 +16,16 @@ using FullRowsFunction = char* (*)(char* p, const char* prefix, uint32_t row_off
                                    const uint8_t* bytes, size_t count);
 
 struct RowWriter {
-  const char* name;
+  const char* name;  // "portable", "sse2", "ssse3" or "neon"
   FullRowsFunction write;
 };
 
-// What only the operating system can tell of the processor, beyond what the
-// build assumes of every one it runs on: on 32-bit ARM, whether it has NEON.
+// The features of a processor that a row writer can need. The platform layer
+// describes the one a process runs on; a test may describe any.
 struct CpuFeatures {
-  bool neon = false;
+  bool sse2 = false;   // x86
+  bool ssse3 = false;  // x86
+  bool neon = false;   // ARM's Advanced SIMD, 32- or 64-bit
 };
 
 // Every row writer this build has, the fastest first, the portable one last.
@@ -31,13 +34,9 @@ std::vector<RowWriter> BuiltRowWriters();
 // Those of BuiltRowWriters that a processor with these features can run.
 std::vector<RowWriter> SupportedRowWriters(const CpuFeatures& cpu);
 
-// Chooses the writer FastestRowWriter returns, once for the process: the
-// first call decides, from the features it is given, and later calls return
-// that choice. The program's entry makes it with what the platform reports.
-const RowWriter& ChooseRowWriter(const CpuFeatures& cpu);
-
-// The chosen writer; without a choice yet, the fastest for a processor of
-// which the operating system reports nothing.
-const RowWriter& FastestRowWriter();
+// The writer for a processor with these features: the one named wanted if
+// the processor can run it, else (wanted empty, unknown, or needing a feature
+// the processor lacks) the fastest it can.
+RowWriter ChooseRowWriter(const CpuFeatures& cpu, std::string_view wanted);
 
 }  // namespace pelmar

@@ -3,7 +3,7 @@
 // interleaved from the two digit vectors and a vector of blanks.
 #include "dump/vector_rows.h"
 
-#if defined(PELMAR_NEON_ROWS)
+#if defined(PELMAR_ROWS_NEON)
 #include <arm_neon.h>
 
 #include <cstring>

@@ -1,7 +1,7 @@
 // Full rows with SSE2, which every x86-64 processor and most 32-bit ones have.
 #include "dump/vector_rows.h"
 
-#if defined(PELMAR_X86_ROWS)
+#if defined(PELMAR_ROWS_SSE2)
 #include <emmintrin.h>
 
 #include <cstring>

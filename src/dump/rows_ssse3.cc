@@ -1,7 +1,7 @@
 // Full rows with SSSE3 byte shuffles, for x86 processors that have them.
 #include "dump/vector_rows.h"
 
-#if defined(PELMAR_X86_ROWS)
+#if defined(PELMAR_ROWS_SSSE3)
 #include <tmmintrin.h>
 
 #include <cstring>

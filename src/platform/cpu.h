@@ -1,15 +1,23 @@
-// What the operating system reports of the processor, for the choice of the
-// row writer. Each platform implements it in one file (cpu_posix.cc,
-// cpu_windows.cc), and the build picks one.
+// What the processor this process runs on can do, and the row writer the
+// process takes for it. The build picks one file for HostCpu: cpu_x86.cc on
+// x86 (POSIX and Windows alike), cpu_posix.cc on every other POSIX target,
+// cpu_windows.cc on any other Windows one.
 #pragma once
 
 #include "dump/row_writers.h"
 
 namespace pelmar::platform {
 
-// The features of the processor this process runs on: on Linux on 32-bit
-// ARM, NEON from the kernel's hardware capabilities (HWCAP_NEON); elsewhere
-// nothing the build does not already know.
+// The features of the processor this process runs on: on x86 SSE2 and SSSE3
+// as the processor reports them (cpuid); on Linux on ARM, NEON as the kernel
+// reports it (HWCAP_NEON on 32-bit ARM, HWCAP_ASIMD on AArch64).
 CpuFeatures HostCpu();
+
+// The row writer for this process: the fastest HostCpu() runs, unless the
+// environment's PELMAR_ROW_WRITER (portable, sse2, ssse3 or neon) names
+// another that it runs. A name it does not run, or no writer of this build,
+// leaves the fastest: output is the same with every writer, and the tool
+// reports no choice.
+RowWriter HostRowWriter();
 
 }  // namespace pelmar::platform

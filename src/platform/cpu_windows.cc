@@ -1,9 +1,9 @@
+// The processor's features on Windows other than on x86 (cpu_x86.cc): none
+// reported, so the portable row writer runs.
 #include "platform/cpu.h"
 
 namespace pelmar::platform {
 
-// The Windows builds are for x86-64, whose row writers need nothing from the
-// operating system.
 CpuFeatures HostCpu() { return CpuFeatures{}; }
 
 }  // namespace pelmar::platform

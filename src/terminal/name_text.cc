@@ -23,6 +23,25 @@ size_t SequenceLength(std::string_view text) {
   return length;
 }
 
+// The code point of the well-formed sequence of length bytes at the start of
+// text.
+uint32_t CodePoint(std::string_view text, size_t length) {
+  const auto lead = static_cast<uint8_t>(text[0]);
+  uint32_t code = Utf8SequenceFrom(lead).LeadBits(lead);
+  for (size_t i = 1; i < length; ++i) code = code << 6 | (static_cast<uint8_t>(text[i]) & 0x3Fu);
+  return code;
+}
+
+// What a UTF-8 terminal would take as a control rather than show: the C1
+// controls, and the controls of bidirectional text, which reorder what
+// follows them on the line, so that a name could read as another (the marks
+// U+200E, U+200F and U+061C; the embeddings, overrides and isolates
+// U+202A-U+202E and U+2066-U+2069).
+bool IsMaskedCodePoint(uint32_t code) {
+  return (code >= 0x80 && code <= 0x9F) || code == 0x061C || code == 0x200E || code == 0x200F ||
+         (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
+}
+
 void WriteUtf8Name(Output& out, std::string_view name) {
   while (!name.empty()) {
     const auto byte = static_cast<uint8_t>(name[0]);
@@ -35,9 +54,9 @@ void WriteUtf8Name(Output& out, std::string_view name) {
     if (length == 0) {
       out.Put('?');  // reading goes on at the next byte
       name.remove_prefix(1);
-    } else if (length == 2 && byte == 0xC2 && static_cast<uint8_t>(name[1]) <= 0x9F) {
-      out.Put('?');  // U+0080-U+009F, the C1 controls
-      name.remove_prefix(2);
+    } else if (IsMaskedCodePoint(CodePoint(name, length))) {
+      out.Put('?');  // the whole sequence
+      name.remove_prefix(length);
     } else {
       out.Write(name.substr(0, length));
       name.remove_prefix(length);

@@ -78,6 +78,29 @@ inline std::vector<NameCase> NameCases() {
       {"a bad fourth byte", "\xF0\x9F\x98\x41", "???A", "???A", "\xF0??A"},
       {"a lead before a whole sequence", "\xC3\xC3\xA9", "?\xC3\xA9", "???", "\xC3\xC3\xA9"},
       {"the ends of C0 and DEL", "\x01\x1F \x7E\x7F", "?? ~?", "?? ~?", "?? ~?"},
+      // The controls of bidirectional text, which would make a name read as
+      // another: the right-to-left override, an isolate and its end, and
+      // the right-to-left and Arabic letter marks.
+      {"every bidirectional control",
+       "\xD8\x9C\xE2\x80\x8E\xE2\x80\x8F\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD\xE2"
+       "\x80\xAE\xE2\x81\xA6\xE2\x81\xA7\xE2\x81\xA8\xE2\x81\xA9",
+       "????????????", std::string(35, '?'),
+       "\xD8?\xE2??\xE2??\xE2?\xAA\xE2?\xAB\xE2?\xAC\xE2?\xAD\xE2?\xAE\xE2?\xA6\xE2?\xA7\xE2?"
+       "\xA8\xE2?\xA9"},
+      {"a right-to-left override", "a\xE2\x80\xAEtxt.exe", "a?txt.exe", "a???txt.exe",
+       "a\xE2?\xAEtxt.exe"},
+      {"a right-to-left isolate and its end",
+       "\xE2\x81\xA7"
+       "ab\xE2\x81\xA9",
+       "?ab?", "???ab???",
+       "\xE2?\xA7"
+       "ab\xE2?\xA9"},
+      {"the right-to-left and Arabic letter marks",
+       "\xE2\x80\x8F"
+       "1\xD8\x9C",
+       "?1?", "???1??",
+       "\xE2??"
+       "1\xD8?"},
   };
 }
 
