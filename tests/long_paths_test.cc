@@ -6,6 +6,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifdef _WIN32
@@ -58,13 +59,39 @@ std::filesystem::path ForCreating(const std::string& absolute) {
 #endif
 }
 
-void WriteDeep(const std::string& absolute, const std::string& bytes) {
-  const std::filesystem::path path = ForCreating(absolute);
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  ASSERT_TRUE(out.good()) << absolute.substr(0, 80);
-}
+// Files written far down, removed with their folders when destroyed: on
+// Windows the removal of a whole tree does not reach that far.
+class DeepFiles {
+ public:
+  DeepFiles() = default;
+  ~DeepFiles() {
+    std::error_code ignored;
+    for (const auto& [top, file] : files_) {
+      // The file, and its folders up to top or the first that still holds something.
+      const std::filesystem::path stop = ForCreating(top);
+      for (std::filesystem::path path = ForCreating(file);
+           path != stop && path.has_relative_path() && std::filesystem::remove(path, ignored);) {
+        path = path.parent_path();
+      }
+    }
+  }
+  DeepFiles(const DeepFiles&) = delete;
+  DeepFiles& operator=(const DeepFiles&) = delete;
+
+  // Writes top, a separator and deep, making the folders below top.
+  void Write(const std::string& top, const std::string& deep, const std::string& bytes) {
+    const std::string absolute = top + kSeparator + deep;
+    const std::filesystem::path path = ForCreating(absolute);
+    std::filesystem::create_directories(path.parent_path());
+    files_.emplace_back(top, absolute);
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good()) << absolute.substr(0, 80);
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> files_;  // top, file
+};
 
 // The test process in another folder until destroyed; the tool, started
 // meanwhile, inherits it.
@@ -107,14 +134,18 @@ class Share {
     unix_path = unix_path.substr(0, devices) + "/dosdevices/unc/" + host_;
     wchar_t* dos = to_dos(unix_path.c_str());
     if (dos == nullptr) return;
-    folder_ = std::filesystem::path(std::wstring(L"\\\\?\\") + dos);
+    // Wine has no length limit, and its paths in the extended form do not
+    // all go through std::filesystem: the DOS path as it is.
+    folder_ = std::filesystem::path(std::wstring(dos));
     ::HeapFree(::GetProcessHeap(), 0, dos);
     std::filesystem::create_directories(folder_ / "share");
 #endif
   }
   ~Share() {
     std::error_code ignored;
-    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+    if (folder_.empty()) return;
+    std::filesystem::remove_all(folder_, ignored);
+    std::filesystem::remove(folder_.parent_path(), ignored);  // unc/, when nothing else is there
   }
   Share(const Share&) = delete;
   Share& operator=(const Share&) = delete;
@@ -145,11 +176,12 @@ TEST(LongPaths, AFileFarDownIsDumpedAsAtAShortPath) {
   ASSERT_EQ(short_list.status, 0);
   ASSERT_EQ(short_dump.status, 0);
   Share share;
+  DeepFiles files;  // removed before the share and the folder
   for (const size_t length : {300u, 1000u}) {
     const std::string deep = DeepPart(base.size(), length, kSeparator);
     const std::string absolute = base + kSeparator + deep;
     ASSERT_EQ(absolute.size(), length);
-    WriteDeep(absolute, bytes);
+    files.Write(base, deep, bytes);
     std::vector<Form> forms = {{"absolute", absolute}, {"relative", deep}};
 #ifdef _WIN32
     // The extended form needs the full path's backslashes: "/" here must be
@@ -158,8 +190,9 @@ TEST(LongPaths, AFileFarDownIsDumpedAsAtAShortPath) {
     forms.push_back({"relative with / and ..", "./x/../" + WithSeparators(deep, '/')});
     forms.push_back({"extended as typed", "\\\\?\\" + absolute});
     if (const std::optional<std::string> unc = share.path()) {
-      const std::string shared = *unc + "\\" + DeepPart(unc->size(), length, '\\');
-      WriteDeep(shared, bytes);
+      const std::string shared_deep = DeepPart(unc->size(), length, '\\');
+      files.Write(*unc, shared_deep, bytes);
+      const std::string shared = *unc + "\\" + shared_deep;
       forms.push_back({"UNC", shared});
       forms.push_back({"UNC with /", WithSeparators(shared, '/')});
     } else {
