@@ -1,10 +1,12 @@
 // Container files on Windows: opened read-only, read by position where the
-// file is a disk file, else as a stream; /dev/stdin names standard input.
+// file is a disk file, else as a stream; /dev/stdin names standard input; a
+// path past the classic length limit opened by its extended form.
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "container/raw_file.h"
+#include "platform/long_path.h"
 #include "platform/platform.h"
 #include "platform/win32.h"
 
@@ -61,12 +63,34 @@ std::unique_ptr<ByteSource> OpenStdin() {
   return MakeContainerSource(std::make_unique<WindowsFile>(own), false);
 }
 
+// The system's full form of a path (absolute, "." and ".." resolved, "/" as
+// "\"), of any length; empty when the system has none.
+std::wstring FullPathName(const std::wstring& path) {
+  std::wstring full(MAX_PATH, L'\0');
+  // The call gives the size it needs when the buffer is too small; the
+  // current folder could change between two calls, so try a few times.
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const DWORD size =
+        ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (size == 0) return {};
+    if (size < full.size()) {
+      full.resize(size);
+      return full;
+    }
+    full.resize(size);
+  }
+  return {};
+}
+
 }  // namespace
 
 std::unique_ptr<ByteSource> FileOpener::Open(const std::string& path) {
   if (path == kStdinName) return OpenStdin();
   std::wstring wide;
   if (path.empty() || !ToWide(path, &wide)) return nullptr;
+  // Without the system's long-path setting, a path of MAX_PATH characters or
+  // more opens only in its extended form.
+  wide = LongPathForm(wide, FullPathName);
   // Without FILE_FLAG_BACKUP_SEMANTICS a directory cannot be opened.
   const HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
