@@ -69,6 +69,18 @@ target_emulator() {
   target_cache "$1" CMAKE_CROSSCOMPILING_EMULATOR
 }
 
+# elf_needs BINARY: what an ELF binary asks of its libraries, one a line:
+# LIBRARY() for each library it needs (DT_NEEDED), and LIBRARY(VERSION) for
+# each symbol version it asks of one (.gnu.version_r), as rpm spells them
+# without the 64-bit mark.
+elf_needs() {
+  readelf -dW "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1()/p'
+  readelf -VW "$1" | awk '
+    / File: / { for (i = 1; i <= NF; i++) if ($i == "File:") file = $(i + 1) }
+    / Name: / && file != "" { for (i = 1; i <= NF; i++) if ($i == "Name:") print file "(" $(i + 1) ")" }
+    /^Version definition|^$/ { file = "" }'
+}
+
 # banner_time: the build banner's date and time for SOURCE_DATE_EPOCH, as
 # the compiler spells __DATE__ " " __TIME__ ("Dec  9 2026 00:20:28"), for
 # the cache variable PELMAR_BUILD_TIME.
