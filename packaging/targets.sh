@@ -1,5 +1,5 @@
-# The list of targets (packaging/targets) for bash scripts: source this file.
-# Every function reads the list afresh and prints to standard output.
+# The list of targets (packaging/targets) and what the release and CI
+# scripts share: source this file. Every function reads the list afresh.
 
 pelmar_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 pelmar_targets_list=$pelmar_root/packaging/targets
@@ -41,10 +41,9 @@ target_column() {
 # for_each_target COLUMN... -- COMMAND...: runs COMMAND with the named
 # columns as its last arguments, for each target whose first named column
 # is not "-" (as targets gives them; "preset" must be among the columns). A
-# target whose preset this checkout lacks is skipped, with a line on standard
-# error that says
-# so. COMMAND runs in the caller's shell, not in a tested context, so under
-# set -e its first failing command ends the script.
+# target whose preset this checkout lacks is skipped, with a line on
+# standard error that says so. COMMAND runs in the caller's shell, not in a
+# tested context, so under set -e its first failing command ends the script.
 for_each_target() {
   local columns=() line fields preset_at=-1 i
   while (($#)) && [ "$1" != -- ]; do columns+=("$1"); shift; done
