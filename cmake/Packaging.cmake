@@ -23,14 +23,15 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR
 # the licence as it is.
 set(PELMAR_DEBIAN_REVISION 1)
 set(PELMAR_DEBIAN_VERSION ${PROJECT_VERSION}-${PELMAR_DEBIAN_REVISION})
+set(PELMAR_RPM_RELEASE 1)
 if(PELMAR_DEBIAN_LAYOUT AND NOT WIN32)
   find_program(GZIP_PROGRAM gzip REQUIRED)
-  configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/changelog.in
-                 ${PROJECT_BINARY_DIR}/changelog.Debian @ONLY)
+  # changelog, changelog.Debian and the RPM's %changelog, from doc/changelog.in.
+  include(${PROJECT_SOURCE_DIR}/cmake/Changelog.cmake)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/copyright.in
                  ${PROJECT_BINARY_DIR}/copyright @ONLY)
   set(compressed)
-  foreach(pair "${man_page}|pelmar.1.gz" "${PROJECT_SOURCE_DIR}/doc/changelog|changelog.gz"
+  foreach(pair "${man_page}|pelmar.1.gz" "${PROJECT_BINARY_DIR}/changelog|changelog.gz"
                "${PROJECT_BINARY_DIR}/changelog.Debian|changelog.Debian.gz")
     string(REPLACE "|" ";" pair "${pair}")
     list(GET pair 0 source)
@@ -80,7 +81,6 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${PELMAR_HOMEPAGE}")
 # The RPM's build recipe, for packaging/rpms: the same summary, capitalised
 # as RPM summaries are, and the same description.
 if(PELMAR_DEBIAN_LAYOUT AND NOT WIN32)
-  set(PELMAR_RPM_RELEASE 1)
   string(SUBSTRING "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}" 0 1 first)
   string(SUBSTRING "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}" 1 -1 rest)
   string(TOUPPER "${first}" first)

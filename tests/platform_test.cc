@@ -55,6 +55,13 @@ TEST(FileNames, BeyondAsciiOpenAndAreShownAsGiven) {
   }
 }
 
+// A word for the shell, whatever its characters: a path may hold blanks.
+std::string ShellWord(const std::string& word) {
+  std::string quoted = "'";
+  for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 // Every file the process opens, as strace saw it.
 TEST(Files, TheContainerIsOpenedReadOnlyAndNothingForWriting) {
   if (!HasFifosAndDevices()) GTEST_SKIP() << "strace is a Linux tool";
@@ -66,7 +73,7 @@ TEST(Files, TheContainerIsOpenedReadOnlyAndNothingForWriting) {
   // LeakSanitizer, in a sanitizer build, cannot run under ptrace.
   const std::string command =
       "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -e trace=open,openat,openat2,creat,truncate -o " +
-      trace + " " + PELMAR_BINARY + " " + file + " >/dev/null";
+      ShellWord(trace) + " " + ShellWord(PELMAR_BINARY) + " " + ShellWord(file) + " >/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
   std::ifstream in(trace);
   std::string line;

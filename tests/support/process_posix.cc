@@ -176,17 +176,40 @@ std::string FindProgram(const std::string& program) {
   return program;
 }
 
+// The fault shim's preload. The loader splits LD_PRELOAD at blanks, so a
+// shim whose path holds one is preloaded by its file name, its folder put
+// first on the library path. Under an emulator the variables must reach the
+// emulated program only; there an emulator line that sets the library path
+// itself (-E) takes precedence.
+void AddPreload(EnvChanges& changes) {
+  const std::string shim = PELMAR_IO_SHIM;
+  std::string preload = shim;
+  std::string library_path;
+  const size_t slash = shim.rfind('/');
+  if (shim.find(' ') != std::string::npos && slash != std::string::npos) {
+    preload = shim.substr(slash + 1);
+    library_path = shim.substr(0, slash);
+  }
+  if (UnderEmulator()) {
+    std::string guest = "LD_PRELOAD=" + preload;
+    if (!library_path.empty()) guest += ",LD_LIBRARY_PATH=" + library_path;
+    changes.emplace_back("QEMU_SET_ENV", guest);
+    return;
+  }
+  changes.emplace_back("LD_PRELOAD", preload);
+  if (!library_path.empty()) {
+    const char* current = std::getenv("LD_LIBRARY_PATH");
+    if (current != nullptr && *current != '\0') library_path += std::string(":") + current;
+    changes.emplace_back("LD_LIBRARY_PATH", library_path);
+  }
+}
+
 // The child's environment: the changes the test asks for, and the fault
 // shim's preload.
 EnvChanges ChildChanges(const ProcessOptions& options) {
   EnvChanges changes;
   if (options.io_shim) {
-    // Under an emulator the variable must reach the emulated program only.
-    if (UnderEmulator()) {
-      changes.emplace_back("QEMU_SET_ENV", "LD_PRELOAD=" PELMAR_IO_SHIM);
-    } else {
-      changes.emplace_back("LD_PRELOAD", PELMAR_IO_SHIM);
-    }
+    AddPreload(changes);
     // A sanitizer runtime wants to be loaded first; the shim comes before it.
     const char* asan = std::getenv("ASAN_OPTIONS");
     changes.emplace_back("ASAN_OPTIONS",
