@@ -185,8 +185,9 @@ TEST(NameReader, GivesWhatReadNameGivesInEveryOrder) {
   // Names that run past the end or lie beyond it, after names inside.
   std::vector<DirectoryEntry> past_end;
   for (uint32_t back = 40; back > 0; --back) past_end.push_back(name(file.size() - back, 20));
-  for (const uint64_t offset : {file.size(), file.size() + 1, file.size() + kWindow + 7,
-                                uint64_t{0xFFFFFF00}, uint64_t{0xFFFFFFFF}}) {
+  const uint64_t size = file.size();
+  for (const uint64_t offset :
+       {size, size + 1, size + kWindow + 7, uint64_t{0xFFFFFF00}, uint64_t{0xFFFFFFFF}}) {
     past_end.push_back(name(offset, 255));
     past_end.push_back(name(offset, 0));
   }
