@@ -102,6 +102,7 @@ struct ChildPlan {
   int go_other_fd = -1;  // that other end, which the child closes first
   bool new_session = false;
   bool new_group = false;
+  std::vector<int> ignored;  // signals ignored from the start
   std::string path;  // the program, found on PATH before the fork
   std::vector<std::string> words;
   std::vector<std::string> env;
@@ -117,6 +118,8 @@ constexpr int kDefaultSignals[] = {SIGPIPE, SIGINT, SIGTERM, SIGQUIT, SIGHUP, SI
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
   for (const int signal_number : kDefaultSignals) ::sigaction(signal_number, &action, nullptr);
+  action.sa_handler = SIG_IGN;
+  for (const int signal_number : plan.ignored) ::sigaction(signal_number, &action, nullptr);
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -243,6 +246,7 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   // its own would be, and the kernel drops the stop signals sent to it.
   plan.new_group = !options.signals.empty();
   plan.new_session = options.stdout_to == StdoutTo::kTerminal && !plan.new_group;
+  plan.ignored = options.ignored_signals;
   plan.words = EmulatorCommand();
   plan.words.push_back(program);
   plan.words.insert(plan.words.end(), args.begin(), args.end());
@@ -290,7 +294,8 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   }
 
   ProcessResult result;
-  auto deadline = std::chrono::steady_clock::now() + kTimeout;
+  const auto started = std::chrono::steady_clock::now();
+  auto deadline = started + kTimeout;
   int paused_fd = -1;  // the terminal's master once its output is paused
   pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
   std::string* sinks[2] = {&result.raw_out, &result.err};
@@ -344,7 +349,8 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
         }
       }
     } else if (next_signal < options.signals.size() && (fds[0].fd >= 0 || paused_fd >= 0) &&
-               result.raw_out.size() >= options.signals[next_signal].after_bytes) {
+               result.raw_out.size() >= options.signals[next_signal].after_bytes &&
+               std::chrono::steady_clock::now() - started >= options.signals[next_signal].after) {
       const int signal_number = options.signals[next_signal++].signal;
       ::kill(pid, signal_number);
       awaiting_stop = signal_number == SIGTSTP || signal_number == SIGSTOP;
@@ -356,7 +362,10 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
       ::kill(pid, SIGKILL);
       break;
     }
-    const int wait_ms = awaiting_stop ? 1 : static_cast<int>(left.count());
+    // A signal due by time, or right after another, is not kept waiting for output.
+    const bool signal_pending = next_signal < options.signals.size() &&
+                                (next_signal > 0 || options.signals[next_signal].after.count() > 0);
+    const int wait_ms = awaiting_stop || signal_pending ? 1 : static_cast<int>(left.count());
     const int ready = ::poll(fds, 2, wait_ms);
     if (ready < 0 && errno == EINTR) continue;
     for (int i = 0; i < 2; ++i) {
@@ -451,6 +460,10 @@ PipeInput::PipeInput(const TempDir& dir, std::string bytes, FeedOptions feed)
   state_->writer = std::thread([this, bytes = std::move(bytes), feed] {
     // Opening for writing without blocking fails until a reader has the FIFO
     // open, so the thread can notice that it is no longer wanted.
+    const auto opening = std::chrono::steady_clock::now() + feed.open_after;
+    while (!state_->stop && std::chrono::steady_clock::now() < opening) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     const auto deadline = std::chrono::steady_clock::now() + kTimeout;
     int fd = -1;
     while (!state_->stop && std::chrono::steady_clock::now() < deadline) {

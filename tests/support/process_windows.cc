@@ -188,6 +188,14 @@ class ConsoleReader {
       return ended_ || text_.find(kConsoleEndMark) != std::string::npos;
     });
   }
+  // False when the console has not shown n bytes within the time, or its
+  // pipe has ended first.
+  bool WaitForSize(size_t n, DWORD ms) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, std::chrono::milliseconds(ms),
+                      [this, n] { return ended_ || text_.size() >= n; });
+    return text_.size() >= n;
+  }
   // Once the console is closed: everything read, when the pipe has ended
   // within the time, or else what had come.
   std::string Finish(DWORD ms) {
@@ -318,6 +326,19 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
                                  OPEN_EXISTING, 0, nullptr);
     Check(stdin_handle != INVALID_HANDLE_VALUE, "open NUL");
   }
+  // An event due once the console has shown so many bytes: the launcher
+  // generates it when a byte comes on its stdin, which the program does not
+  // get (its stdin is the console's).
+  const bool event_by_bytes =
+      on_console && options.console_event && options.console_event->after_bytes > 0;
+  std::optional<Pipe> go;
+  if (event_by_bytes) {
+    if (stdin_handle != nullptr && stdin_handle != INVALID_HANDLE_VALUE && !in) {
+      ::CloseHandle(stdin_handle);
+    }
+    go.emplace(true, false);
+    stdin_handle = go->read;
+  }
   // On a console the pipe is the launcher's stdout, which carries the
   // console's state; the program's stdout is the console.
   HANDLE stdout_handle = out.write;
@@ -341,7 +362,9 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
     }
     if (options.console_event) {
       command += options.console_event->ctrl_break ? L" --ctrl-event break " : L" --ctrl-event c ";
-      command += std::to_wstring(options.console_event->after_ms);
+      command += options.console_event->after_bytes > 0
+                     ? std::wstring(L"go")
+                     : std::to_wstring(options.console_event->after_ms);
     }
     command += L" ";
   }
@@ -414,6 +437,8 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   Pipe::Close(&err.write);
   if (in) {
     Pipe::Close(&in->read);
+  } else if (go) {
+    Pipe::Close(&go->read);
   } else if (stdin_handle != nullptr && stdin_handle != INVALID_HANDLE_VALUE) {
     ::CloseHandle(stdin_handle);
   }
@@ -443,12 +468,32 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
       ::CloseHandle(pipe);
     });
   }
+  // Sends the launcher its byte once the console has shown enough, or gives
+  // up when the launcher has ended or the time is out; closing the pipe
+  // without a byte tells the launcher that no event is to come.
+  std::thread event_sender;
+  if (event_by_bytes) {
+    event_sender = std::thread([pipe = go->Release(&go->write), &reader = *console_reader,
+                                bytes = options.console_event->after_bytes, launcher = process.hProcess] {
+      const ULONGLONG start = ::GetTickCount64();
+      while (::GetTickCount64() - start < kTimeoutMs) {
+        if (reader.WaitForSize(bytes, 50)) {
+          DWORD put = 0;
+          ::WriteFile(pipe, "g", 1, &put, nullptr);
+          break;
+        }
+        if (::WaitForSingleObject(launcher, 0) != WAIT_TIMEOUT) break;
+      }
+      ::CloseHandle(pipe);
+    });
+  }
   if (::WaitForSingleObject(process.hProcess, kTimeoutMs) == WAIT_TIMEOUT) {
     result.timed_out = true;
     if (job != nullptr) ::TerminateJobObject(job, 1);
     ::TerminateProcess(process.hProcess, 1);
     ::WaitForSingleObject(process.hProcess, INFINITE);
   }
+  if (event_sender.joinable()) event_sender.join();
   if (console != nullptr) {
     // Everything the program wrote has been shown once the mark has come.
     if (!result.timed_out && !console_reader->WaitForMark(kMarkTimeoutMs)) result.timed_out = true;
