@@ -121,7 +121,8 @@ TEST(ColourRun, IntoAFileAColourAtEveryByteMeetsTheBufferEndAnywhere) {
 // fails the test.
 Shown RenderBasic(const std::string& out) {
   Shown shown = Render(out);
-  for (const int p : shown.unknown) ADD_FAILURE() << "SGR parameter " << p << " is none of the basic ones";
+  for (const int p : shown.unknown)
+    ADD_FAILURE() << "SGR parameter " << p << " is none of the basic ones";
   return shown;
 }
 

@@ -100,6 +100,27 @@ TEST(FailedWrites, OnAColouredTerminalLeaveTheColourReset) {
   }
 }
 
+// A terminal whose other end closes in the middle of the run (its window
+// closed, its session gone): the run is a failure, with colour or without.
+TEST(FailedWrites, OnATerminalWhoseOtherEndClosesAreAFailure) {
+  if (!HasPseudoTerminals() || !HasSignals()) GTEST_SKIP() << "a pseudo-terminal";
+  TempDir dir;
+  const std::string file =
+      dir.Write("c.ctr", BuildContainer({{"name", RandomBytes(256 << 10, 4)}}));
+  for (const bool colour : {true, false}) {
+    ProcessOptions options;
+    options.stdout_to = StdoutTo::kTerminal;
+    options.read_limit = 50000;
+    options.env = {{"TERM", "xterm"}, {"LC_ALL", "C"}};
+    if (!colour) options.env.push_back({"NO_COLOR", "1"});
+    const ProcessResult result = RunPelmar({file}, options);
+    EXPECT_FALSE(result.timed_out) << colour;
+    EXPECT_EQ(result.signal, 0) << colour;
+    EXPECT_EQ(result.status, 1) << colour;
+    EXPECT_EQ(result.err, "") << colour;
+  }
+}
+
 // A file system may report a write it lost only when the file is closed
 // (NFS, a quota reached at the close): the run's status says so, quietly.
 TEST(FailedClose, OfStandardOutputIsAFailureWithNothingOnStderr) {

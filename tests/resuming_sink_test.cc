@@ -18,12 +18,13 @@ constexpr char kReset[] = "\x1b[0m";
 // reset, as OnStop writes it, comes after that many of the call's bytes. A
 // stop at byte 0 lands after the sink's last look at the stop count and
 // before the call's bytes have gone: they all go, after the reset. A stop
-// further in ends the call there, as a write that a signal cuts short. A
-// call numbered in fail_from and every later one fails.
+// further in ends the call there, as a write that a signal cuts short. The
+// call numbered fail_at fails; later ones take bytes again (a terminal that
+// refused one write, EAGAIN).
 class StoppingTerminal final : public ResumingSink {
  public:
-  StoppingTerminal(size_t most, std::map<int, size_t> stops, int fail_from = 0)
-      : most_(most), stops_(std::move(stops)), fail_from_(fail_from) {}
+  StoppingTerminal(size_t most, std::map<int, size_t> stops, int fail_at = 0)
+      : most_(most), stops_(std::move(stops)), fail_at_(fail_at) {}
   ~StoppingTerminal() override { Finish(); }
   StoppingTerminal(const StoppingTerminal&) = delete;
   StoppingTerminal& operator=(const StoppingTerminal&) = delete;
@@ -41,7 +42,7 @@ class StoppingTerminal final : public ResumingSink {
  protected:
   WriteResult WriteSome(const char* data, size_t n) override {
     ++calls;
-    if (fail_from_ > 0 && calls >= fail_from_) return {};
+    if (calls == fail_at_) return {};
     size_t count = std::min(n, most_);
     const auto stop = stops_.find(calls);
     if (stop != stops_.end() && stop->second == 0) {
@@ -60,7 +61,7 @@ class StoppingTerminal final : public ResumingSink {
  private:
   size_t most_;
   std::map<int, size_t> stops_;
-  int fail_from_;
+  int fail_at_;
   unsigned long stops_made_ = 0;
 };
 
@@ -68,8 +69,8 @@ class StoppingTerminal final : public ResumingSink {
 // looks that build on each other: red, then bold on top of it.
 std::string ColouredText() {
   std::string text;
-  const char* colours[] = {"\x1b[0;36m", "\x1b[0;33m", "\x1b[0;90m", "\x1b[2m", kReset,
-                           "\x1b[31m",   "\x1b[1m"};
+  const char* colours[] = {"\x1b[0;36m", "\x1b[0;33m", "\x1b[0;90m", "\x1b[2m",
+                           kReset,       "\x1b[31m",   "\x1b[1m"};
   for (int k = 0; k < 70; ++k) {
     text += colours[k % 7];
     text += std::string(static_cast<size_t>(k % 4), static_cast<char>('a' + k % 26));
@@ -84,6 +85,13 @@ TEST(ResumingSink, WithoutStopsTheTerminalShowsWhatItIsGiven) {
     StoppingTerminal terminal(SIZE_MAX, {});
     ASSERT_TRUE(terminal.Write(text.data(), text.size()));
     EXPECT_EQ(terminal.got, text);
+  }
+  {  // a sequence left open waits for the next write, or for the end
+    StoppingTerminal terminal(SIZE_MAX, {});
+    ASSERT_TRUE(terminal.Write("ab\x1b[3", 5));
+    EXPECT_EQ(terminal.got, "ab");
+    terminal.Close();
+    EXPECT_EQ(terminal.got, "ab\x1b[3");
   }
   for (size_t piece = 1; piece <= 16; ++piece) {
     for (const size_t most : {size_t{1}, size_t{7}, SIZE_MAX}) {
@@ -133,7 +141,8 @@ TEST(ResumingSink, ATerminalTakingAFewBytesACallGetsEverythingAndStopsBetweenCal
   const testing::Shown whole = testing::Render(text);
   for (size_t most = 1; most <= 9; ++most) {
     for (int stop = 1; stop <= 40; ++stop) {
-      StoppingTerminal terminal(most, {{stop, SIZE_MAX}, {stop + 1, SIZE_MAX}, {stop + 5, SIZE_MAX}});
+      StoppingTerminal terminal(most,
+                                {{stop, SIZE_MAX}, {stop + 1, SIZE_MAX}, {stop + 5, SIZE_MAX}});
       ASSERT_TRUE(terminal.Write(text.data(), text.size()));
       terminal.Close();
       EXPECT_EQ(testing::Render(terminal.got), whole)
@@ -157,29 +166,26 @@ TEST(ResumingSink, AfterAStopBetweenWritesTheTerminalShowsWhatItWouldHaveShown) 
   }
 }
 
-// A terminal whose other end has gone fails the write, at any call: the
-// sink reports it, and writes nothing more.
+// A call that fails, at any place, fails the write; nothing the sink held
+// is written after it, at the end either.
 TEST(ResumingSink, AFailedCallFailsTheWrite) {
   const std::string text = ColouredText();
   for (int fail = 1; fail <= 12; ++fail) {
     for (const bool stopped : {false, true}) {
       // With a stop in the call before, the failing call is the one that
       // begins with the look again.
-      StoppingTerminal terminal(16, stopped ? std::map<int, size_t>{{fail - 1, SIZE_MAX}}
-                                            : std::map<int, size_t>{},
-                                fail);
+      StoppingTerminal terminal(
+          16, stopped ? std::map<int, size_t>{{fail - 1, SIZE_MAX}} : std::map<int, size_t>{},
+          fail);
       bool ok = true;
       for (size_t from = 0; from < text.size() && ok; from += 50) {
         const std::string part = text.substr(from, 50);
         ok = terminal.Write(part.data(), part.size());
       }
       EXPECT_FALSE(ok) << "call " << fail << (stopped ? " after a stop" : "");
-      const int calls = terminal.calls;
-      const std::string more = "\x1b[1mmore";
-      EXPECT_FALSE(terminal.Write(more.data(), more.size()));
+      const std::string got = terminal.got;
       terminal.Close();
-      EXPECT_EQ(terminal.got.find("more"), std::string::npos);
-      EXPECT_GE(terminal.calls, calls);
+      EXPECT_EQ(terminal.got, got) << "call " << fail << (stopped ? " after a stop" : "");
     }
   }
   // The last write of a run: the look after a stop goes with the reset.

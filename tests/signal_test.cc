@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <iostream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -166,16 +167,17 @@ TEST_P(PausedTerminal, DoesNotKeepTheSignalFromEndingTheRun) {
 
 INSTANTIATE_TEST_SUITE_P(
     Each, PausedTerminal,
-    ::testing::Values(PausedCase{"SIGTERM", {SIGTERM}, {}, SIGTERM, 0},
-                      PausedCase{"SIGINT", {SIGINT}, {}, SIGINT, 0},
-                      PausedCase{"SIGHUP", {SIGHUP}, {}, SIGHUP, 0},
-                      PausedCase{"SIGTSTP_then_SIGTERM", {SIGTSTP, SIGTERM}, {}, SIGTERM, 1},
-                      PausedCase{"SIGTERM_then_SIGTSTP", {SIGTERM, SIGTSTP}, {}, SIGTERM, 0},
-                      PausedCase{"SIGTERM_then_an_ignored_SIGHUP", {SIGTERM, SIGHUP}, {SIGHUP},
-                                 SIGTERM, 0},
-                      PausedCase{"SIGINT_then_an_ignored_SIGQUIT", {SIGINT, SIGQUIT}, {SIGQUIT},
-                                 SIGINT, 0}),
-    [](const ::testing::TestParamInfo<PausedCase>& param) { return std::string(param.param.name); });
+    ::testing::Values(
+        PausedCase{"SIGTERM", {SIGTERM}, {}, SIGTERM, 0},
+        PausedCase{"SIGINT", {SIGINT}, {}, SIGINT, 0},
+        PausedCase{"SIGHUP", {SIGHUP}, {}, SIGHUP, 0},
+        PausedCase{"SIGTSTP_then_SIGTERM", {SIGTSTP, SIGTERM}, {}, SIGTERM, 1},
+        PausedCase{"SIGTERM_then_SIGTSTP", {SIGTERM, SIGTSTP}, {}, SIGTERM, 0},
+        PausedCase{"SIGTERM_then_an_ignored_SIGHUP", {SIGTERM, SIGHUP}, {SIGHUP}, SIGTERM, 0},
+        PausedCase{"SIGINT_then_an_ignored_SIGQUIT", {SIGINT, SIGQUIT}, {SIGQUIT}, SIGINT, 0}),
+    [](const ::testing::TestParamInfo<PausedCase>& param) {
+      return std::string(param.param.name);
+    });
 
 TEST_F(Signals, WithoutColourNothingIsAdded) {
   const std::string plain = Run({}, false).raw_out;
@@ -233,8 +235,7 @@ TEST_F(Signals, AStopWhileTheToolWaitsForAFifosWriterChangesNothing) {
   FeedOptions feed;
   feed.open_after = std::chrono::milliseconds(1500);
   PipeInput fifo(dir, bytes, feed);
-  ProcessOptions options =
-      OnTerminal({{0, SIGTSTP, std::chrono::milliseconds(700)}});
+  ProcessOptions options = OnTerminal({{0, SIGTSTP, std::chrono::milliseconds(700)}});
   const ProcessResult result = RunPelmar({fifo.path()}, options);
   EXPECT_FALSE(result.timed_out);
   EXPECT_EQ(result.status, 0) << result.raw_out;
@@ -284,7 +285,17 @@ TEST_P(ConsoleEvents, EndAColouredRunWithTheColourResetAndTheModeRestored) {
   options.stdout_to = StdoutTo::kTerminal;
   options.env = {{"TERM", "xterm"}};
   options.console_event = ConsoleEvent{c.ctrl_break, c.after_ms, c.after_bytes};
-  const ProcessResult result = RunPelmar({file_}, options);
+  ProcessResult result = RunPelmar({file_}, options);
+  // wine itself can fail on a console event that lands while its own code
+  // allocates (its host C library reports it on stderr): that is no run of
+  // the tool, and the case runs again.
+  for (int again = 0;
+       again < 2 && UnderWine() && result.err.find("Fatal glibc error") != std::string::npos;
+       ++again) {
+    std::cout << "wine failed on the event (" << result.err.substr(0, result.err.find('\n'))
+              << "); the case runs again\n";
+    result = RunPelmar({file_}, options);
+  }
   if (!result.console_event_error.empty()) {
     GTEST_SKIP() << "the console launcher says " << result.console_event_error;
   }
@@ -298,8 +309,11 @@ TEST_P(ConsoleEvents, EndAColouredRunWithTheColourResetAndTheModeRestored) {
     EXPECT_EQ(result.out.find("\n\n"), std::string::npos) << "the run was not cut";
     // The console draws by its cells: a reset shows in the attributes of
     // what comes after it, the launcher's end mark.
+    std::string tail =
+        result.raw_out.substr(result.raw_out.size() - std::min<size_t>(result.raw_out.size(), 300));
+    for (char& ch : tail) ch = ch == '\x1b' ? '~' : ch;
     EXPECT_TRUE(result.console_end_look == kReset || result.console_end_look == "\x1b[m")
-        << result.console_end_look;
+        << result.console_end_look << " after: " << tail;
   }
 }
 
@@ -316,7 +330,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ConsoleCase{"CtrlC_after_200000_bytes", false, 0, 200000},
                       ConsoleCase{"CtrlBreak_after_20000_bytes", true, 0, 20000},
                       ConsoleCase{"CtrlBreak_after_200000_bytes", true, 0, 200000}),
-    [](const ::testing::TestParamInfo<ConsoleCase>& param) { return std::string(param.param.name); });
+    [](const ::testing::TestParamInfo<ConsoleCase>& param) {
+      return std::string(param.param.name);
+    });
 
 }  // namespace
 }  // namespace pelmar::testing

@@ -133,15 +133,19 @@ class ConsoleColour final : public TerminalRestorer {
 }  // namespace
 
 // A call that finds the console taken by a control handler waits for the
-// process to end: the handler hands the event on to the default handler.
+// process to end: the handler hands the event on to the default handler. A
+// handler that has not ended it long after its own wait (another handler
+// kept the event) does not keep the run waiting: the call is not made.
 ConsoleWriteGuard::ConsoleWriteGuard() {
+  constexpr ULONGLONG kEndWaitMs = 10 * kWriteWaitMs;
+  const ULONGLONG start = ::GetTickCount64();
   for (;;) {
     const LONG was = ::InterlockedCompareExchange(&g_console_state, kWriting, kFree);
     if (was == kFree) {
       taken_ = true;
       return;
     }
-    if (was == kClosed) return;
+    if (was == kClosed || (was == kEnding && ::GetTickCount64() - start >= kEndWaitMs)) return;
     ::Sleep(1);
   }
 }

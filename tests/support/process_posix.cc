@@ -103,7 +103,7 @@ struct ChildPlan {
   bool new_session = false;
   bool new_group = false;
   std::vector<int> ignored;  // signals ignored from the start
-  std::string path;  // the program, found on PATH before the fork
+  std::string path;          // the program, found on PATH before the fork
   std::vector<std::string> words;
   std::vector<std::string> env;
   std::vector<char*> argv, envp;

@@ -473,19 +473,20 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   // without a byte tells the launcher that no event is to come.
   std::thread event_sender;
   if (event_by_bytes) {
-    event_sender = std::thread([pipe = go->Release(&go->write), &reader = *console_reader,
-                                bytes = options.console_event->after_bytes, launcher = process.hProcess] {
-      const ULONGLONG start = ::GetTickCount64();
-      while (::GetTickCount64() - start < kTimeoutMs) {
-        if (reader.WaitForSize(bytes, 50)) {
-          DWORD put = 0;
-          ::WriteFile(pipe, "g", 1, &put, nullptr);
-          break;
-        }
-        if (::WaitForSingleObject(launcher, 0) != WAIT_TIMEOUT) break;
-      }
-      ::CloseHandle(pipe);
-    });
+    event_sender =
+        std::thread([pipe = go->Release(&go->write), &reader = *console_reader,
+                     bytes = options.console_event->after_bytes, launcher = process.hProcess] {
+          const ULONGLONG start = ::GetTickCount64();
+          while (::GetTickCount64() - start < kTimeoutMs) {
+            if (reader.WaitForSize(bytes, 50)) {
+              DWORD put = 0;
+              ::WriteFile(pipe, "g", 1, &put, nullptr);
+              break;
+            }
+            if (::WaitForSingleObject(launcher, 0) != WAIT_TIMEOUT) break;
+          }
+          ::CloseHandle(pipe);
+        });
   }
   if (::WaitForSingleObject(process.hProcess, kTimeoutMs) == WAIT_TIMEOUT) {
     result.timed_out = true;
