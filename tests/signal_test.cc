@@ -309,11 +309,13 @@ TEST_P(ConsoleEvents, EndAColouredRunWithTheColourResetAndTheModeRestored) {
     EXPECT_EQ(result.out.find("\n\n"), std::string::npos) << "the run was not cut";
     // The console draws by its cells: a reset shows in the attributes of
     // what comes after it, the launcher's end mark.
-    std::string tail =
-        result.raw_out.substr(result.raw_out.size() - std::min<size_t>(result.raw_out.size(), 300));
-    for (char& ch : tail) ch = ch == '\x1b' ? '~' : ch;
-    EXPECT_TRUE(result.console_end_look == kReset || result.console_end_look == "\x1b[m")
-        << result.console_end_look << " after: " << tail;
+    // A control event waits about 200 ms for a console write that has
+    // begun, and then skips the reset: only a run that took that long to
+    // end after the event may show the colour on.
+    const bool reset = result.console_end_look == kReset || result.console_end_look == "\x1b[m";
+    EXPECT_TRUE(reset || result.console_event_to_end_ms >= 200)
+        << result.console_end_look << ", ended " << result.console_event_to_end_ms
+        << " ms after the event";
   }
 }
 

@@ -178,12 +178,16 @@ int wmain(int argc, wchar_t** argv) {
     Report(pelmar::testing::kNoControlEvent + ErrorText(::GetLastError()));
     ctrl_event = false;
   }
+  const ULONGLONG event_time = ::GetTickCount64();
   if (::WaitForSingleObject(process.hProcess, kTimeoutMs) == WAIT_TIMEOUT) {
     ::TerminateProcess(process.hProcess, kTimedOut);
     ::WaitForSingleObject(process.hProcess, INFINITE);
     status = kTimedOut;
   } else {
     ::GetExitCodeProcess(process.hProcess, &status);
+  }
+  if (ctrl_event) {
+    Report(pelmar::testing::kEventToEnd + std::to_string(::GetTickCount64() - event_time));
   }
   ::CloseHandle(process.hThread);
   ::CloseHandle(process.hProcess);

@@ -76,8 +76,9 @@ struct ProcessResult {
   std::string raw_out;       // stdout as written
   bool line_ends_ok = true;  // every line end was the platform's
   std::string err;
-  std::vector<size_t> stopped_at;   // the size of raw_out at each stop the child made
-  std::string console_event_error;  // why the console event could not be generated
+  std::vector<size_t> stopped_at;     // the size of raw_out at each stop the child made
+  std::string console_event_error;    // why the console event could not be generated
+  long console_event_to_end_ms = -1;  // from the console event to the program's end
   // On a Windows console: the last SGR sequence the console drew before the
   // launcher's end mark, which it draws in the attributes the program left.
   std::string console_end_look;

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -521,6 +522,13 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
     const size_t at = launcher_out.find(kNoControlEvent);
     const size_t end = launcher_out.find('\n', at);
     result.console_event_error = launcher_out.substr(at, end - at);
+    launcher_out.erase(at, end == std::string::npos ? end : end + 1 - at);
+  }
+  if (on_console && launcher_out.find(kEventToEnd) != std::string::npos) {
+    const size_t at = launcher_out.find(kEventToEnd);
+    const size_t end = launcher_out.find('\n', at);
+    result.console_event_to_end_ms =
+        std::stol(launcher_out.substr(at + std::strlen(kEventToEnd), end - at));
     launcher_out.erase(at, end == std::string::npos ? end : end + 1 - at);
   }
   if (on_console) {

@@ -39,6 +39,13 @@ struct Shown {
   }
 };
 
+// The length of the SGR sequence ("ESC [", digits and ';', "m") at text[i], or 0.
+inline size_t SgrLengthAt(const std::string& text, size_t i) {
+  if (text.compare(i, 2, "\x1b[") != 0) return 0;
+  const size_t end = text.find_first_not_of("0123456789;", i + 2);
+  return end != std::string::npos && text[end] == 'm' ? end + 1 - i : 0;
+}
+
 // Applies one SGR parameter to look.
 inline void ApplySgrParameter(int p, Look* look, std::vector<int>* unknown) {
   if (p == 0) {
@@ -70,32 +77,29 @@ inline Shown Render(const std::string& out) {
       ++i;  // an escape sequence cut short by the next, or by the end
       continue;
     }
-    if (out.compare(i, 2, "\x1b[") != 0) {
-      shown.text += out[i++];
-      shown.looks.push_back(look);
-      continue;
-    }
-    const size_t end = out.find_first_not_of("0123456789;", i + 2);
-    if (end == std::string::npos) break;
-    if (out[end] == '\x1b') {
+    const size_t length = SgrLengthAt(out, i);
+    const size_t end =
+        out.compare(i, 2, "\x1b[") == 0 ? out.find_first_not_of("0123456789;", i + 2) : i;
+    if (length == 0 && end == std::string::npos) break;  // out ends inside a sequence
+    if (length == 0 && end > i && out[end] == '\x1b') {  // cut short by the next
       i = end;
       continue;
     }
-    if (out[end] != 'm') {  // not an SGR sequence: its bytes are characters
+    if (length == 0) {  // any other byte is a character
       shown.text += out[i++];
       shown.looks.push_back(look);
       continue;
     }
     int parameter = 0;
-    for (size_t at = i + 2; at <= end; ++at) {
-      if (out[at] == ';' || at == end) {
+    for (size_t at = i + 2; at < i + length; ++at) {
+      if (out[at] == ';' || at + 1 == i + length) {
         ApplySgrParameter(parameter, &look, &shown.unknown);
         parameter = 0;
       } else {
         parameter = std::min(parameter * 10 + (out[at] - '0'), 100000);
       }
     }
-    i = end + 1;
+    i += length;
   }
   shown.end = look;
   return shown;
