@@ -43,8 +43,9 @@ class TerminalRestorer {
 // Standard output, unbuffered, and how the tool writes it. Text ends its
 // lines with the platform's line end (CR LF on Windows). A Windows console is
 // written in UTF-16, turned from the UTF-8 text; everything else gets the
-// bytes. With colour on a POSIX terminal, the sink sets the colour again when
-// the process is continued after a stop.
+// bytes. With colour on a POSIX terminal, the sink begins each write with the
+// colour in effect, so that a stop's reset anywhere leaves it as it was once
+// the process is continued.
 struct StdoutSetup {
   // Null when nothing needs restoring. The first member, so that it is
   // destroyed last: the sink's destructor may still write bytes it held
