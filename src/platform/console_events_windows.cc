@@ -31,7 +31,7 @@ volatile LONG g_console_state = kFree;
 // The console and its mode before colour was turned on, for the control
 // handler, which runs on a thread of its own. g_colour is kOn once the mode
 // has been changed, under the console's turn, so that no handler can restore
-// the mode before it is changed; whoever restores it makes it kEnding, then
+// the mode before it is changed; whoever restores it makes it kRestoring, then
 // kOff.
 enum ColourState : LONG { kOff = 0, kOn = 1, kRestoring = 2 };
 HANDLE g_console = nullptr;
