@@ -287,13 +287,12 @@ TEST_P(ConsoleEvents, EndAColouredRunWithTheColourResetAndTheModeRestored) {
   options.console_event = ConsoleEvent{c.ctrl_break, c.after_ms, c.after_bytes};
   ProcessResult result = RunPelmar({file_}, options);
   // wine itself can fail on a console event that lands while its own code
-  // allocates (its host C library reports it on stderr): that is no run of
-  // the tool, and the case runs again.
-  for (int again = 0;
-       again < 2 && UnderWine() && result.err.find("Fatal glibc error") != std::string::npos;
-       ++again) {
-    std::cout << "wine failed on the event (" << result.err.substr(0, result.err.find('\n'))
-              << "); the case runs again\n";
+  // allocates, at the tool's start (its host C library reports it on the
+  // harness's stderr) and then leaves the process hanging: a case that timed
+  // out under wine runs once more, and a hang of the tool's own would time
+  // out again.
+  if (UnderWine() && result.timed_out) {
+    std::cout << "the run timed out under wine; the case runs again\n";
     result = RunPelmar({file_}, options);
   }
   if (!result.console_event_error.empty()) {

@@ -57,10 +57,8 @@ class ConsoleSink final : public ByteSink, private ConsoleCall {
   }
 
  private:
-  // Characters a call: a console takes only so much at once, and a control
-  // event waits for a call that has begun (see ConsoleWriteGuard), so that
-  // a call is kept short.
-  static constexpr size_t kConsoleCall = 1024;
+  // Characters a call: a console takes only so much at once.
+  static constexpr size_t kConsoleCall = 8 * 1024;
 
   bool WriteText() { return WriteInWholeCharacters(text_, kConsoleCall, *this); }
 
