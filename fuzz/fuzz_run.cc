@@ -3,7 +3,8 @@
 // through the block cache with tiny blocks, and the two must agree exactly.
 // The coloured report runs through an output buffer whose capacity the input's
 // last two bytes choose, so that every row meets every place in the buffer:
-// without its SGR sequences it must be the plain report, with the same status,
+// what a terminal shows of it must be the plain report, with the same status
+// and the colour reset at its end,
 // and under the UTF-8 rule no raw control byte but the line end may reach the
 // text. Each row writer the build has and the processor runs, and both
 // forms of the portable one, format the input's first rows as the one-row
@@ -26,6 +27,7 @@
 #include "dump/row_writers.h"
 #include "platform/cpu.h"
 #include "run.h"
+#include "support/shown_text.h"
 #include "terminal/output.h"
 
 namespace {
@@ -108,55 +110,18 @@ TextOutcome RunToText(const uint8_t* data, size_t size, size_t capacity, bool co
 }
 
 // The checks below are not code under test: their branches are kept out of
-// the coverage that steers the fuzzer, and they scan with the library's memchr.
+// the coverage that steers the fuzzer.
 #if defined(__clang__)
 #define PELMAR_ORACLE __attribute__((no_sanitize("coverage")))
 #else
 #define PELMAR_ORACLE
 #endif
 
-// The length of the "ESC [ parameters m" sequence at text[at], or 0.
-PELMAR_ORACLE size_t SgrLength(const std::string& text, size_t at) {
-  size_t end = at + 1;
-  if (end >= text.size() || text[end] != '[') return 0;
-  for (++end; end < text.size(); ++end) {
-    if (text[end] == 'm') return end + 1 - at;
-    if ((text[end] < '0' || text[end] > '9') && text[end] != ';') return 0;
-  }
-  return 0;
-}
-
-// True when coloured without its SGR sequences is plain; compares the pieces
-// between the sequences in place.
-PELMAR_ORACLE bool SameWithoutSgr(const std::string& coloured, const std::string& plain) {
-  size_t from = 0;      // in coloured
-  size_t compared = 0;  // in plain
-  size_t search = 0;
-  while (from <= coloured.size()) {
-    // memchr looks for a byte in a span; it neither needs nor writes a terminator.
-    // NOLINTBEGIN(bugprone-not-null-terminated-result)
-    const void* found = search < coloured.size() ? std::memchr(coloured.data() + search, '\x1b',
-                                                               coloured.size() - search)
-                                                 : nullptr;
-    // NOLINTEND(bugprone-not-null-terminated-result)
-    const size_t at = found != nullptr
-                          ? static_cast<size_t>(static_cast<const char*>(found) - coloured.data())
-                          : coloured.size();
-    const size_t sgr = at < coloured.size() ? SgrLength(coloured, at) : 0;
-    if (at < coloured.size() && sgr == 0) {  // an ESC of the text itself
-      search = at + 1;
-      continue;
-    }
-    const size_t n = at - from;
-    if (plain.size() - compared < n ||
-        std::memcmp(coloured.data() + from, plain.data() + compared, n) != 0) {
-      return false;
-    }
-    compared += n;
-    if (at == coloured.size()) break;
-    from = search = at + sgr;
-  }
-  return compared == plain.size();
+// True when what a terminal shows of coloured is plain, every SGR parameter
+// one of the basic look's, and the look at the end the default one.
+PELMAR_ORACLE bool ShowsAsPlain(const std::string& coloured, const std::string& plain) {
+  const pelmar::testing::Shown shown = pelmar::testing::Render(coloured);
+  return shown.text == plain && shown.unknown.empty() && shown.end.plain();
 }
 
 // True when text is well-formed UTF-8 without a C0 control but the line end,
@@ -254,7 +219,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const TextOutcome plain_text = RunToText(data, size, 512, false);
   const TextOutcome coloured = RunToText(data, size, capacity, true);
   if (coloured.status != plain_text.status || coloured.status != plain.status) std::abort();
-  if (!SameWithoutSgr(coloured.text, plain_text.text)) std::abort();
+  if (!ShowsAsPlain(coloured.text, plain_text.text)) std::abort();
   if (!SafeForAUtf8Terminal(plain_text.text)) std::abort();
   CompareRowWriters(data, size);
   return 0;

@@ -12,6 +12,7 @@
 #include "support/messages.h"
 #include "support/process.h"
 #include "support/reference.h"
+#include "support/shown_text.h"
 #include "support/test_data.h"
 
 namespace pelmar::testing {
@@ -115,53 +116,13 @@ TEST(ColourRun, IntoAFileAColourAtEveryByteMeetsTheBufferEndAnywhere) {
   }
 }
 
-// What a terminal makes of SGR sequences, as ECMA-48 defines the parameters
-// the 16 basic colours need.
-struct Look {
-  bool bold = false;
-  bool dim = false;
-  int foreground = 39;  // 30-37 and 90-97, or 39 for the default
-  bool red() const { return foreground == 31 || foreground == 91; }
-  bool plain() const { return !bold && !dim && foreground == 39; }
-};
-
-// The text without SGR sequences and the look of each of its characters; a
-// parameter outside the basic set fails the test.
-struct Rendered {
-  std::string text;
-  std::vector<Look> looks;
-};
-
-Rendered Render(const std::string& out) {
-  Rendered shown;
-  Look look;
-  for (size_t i = 0; i < out.size(); ++i) {
-    const size_t length = SgrLengthAt(out, i);
-    if (length == 0) {
-      shown.text += out[i];
-      shown.looks.push_back(look);
-      continue;
-    }
-    // The parameters between "ESC [" and "m", each ended by ';' here.
-    const std::string params = out.substr(i + 2, length - 3) + ";";
-    for (size_t at = 0, next; (next = params.find(';', at)) != std::string::npos; at = next + 1) {
-      const int p = next == at ? 0 : std::stoi(params.substr(at, next - at));
-      if (p == 0) {
-        look = Look{};
-      } else if (p == 1) {
-        look.bold = true;
-      } else if (p == 2) {
-        look.dim = true;
-      } else if (p == 22) {
-        look.bold = look.dim = false;
-      } else if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97) || p == 39) {
-        look.foreground = p;
-      } else {
-        ADD_FAILURE() << "SGR parameter " << p << " is none of the basic ones";
-      }
-    }
-    i += length - 1;
-  }
+// The text without SGR sequences and the look of each of its characters,
+// as the terminal renderer shows it; a parameter outside the basic set
+// fails the test.
+Shown RenderBasic(const std::string& out) {
+  Shown shown = Render(out);
+  for (const int p : shown.unknown)
+    ADD_FAILURE() << "SGR parameter " << p << " is none of the basic ones";
   return shown;
 }
 
@@ -250,7 +211,7 @@ void ExpectColourWhereTheReadmeSaysIt(const std::string& out, const std::string&
        },
        dim, not_dim},
   };
-  const Rendered shown = Render(out);
+  const Shown shown = RenderBasic(out);
   const auto all = [&](size_t from, size_t n, Has has) {
     for (size_t i = from; i < from + n; ++i) {
       if (!has(shown.looks[i])) return false;
@@ -360,7 +321,7 @@ TEST(ColourRun, DamagedFilesAndEveryFieldLineKeepTheStatusTextAndTheReadmesColou
   ExpectColourWhereTheReadmeSaysIt(missing.out, "a missing file");
   const ProcessResult none = RunPelmar({}, coloured);
   EXPECT_EQ(none.status, 1);
-  const Rendered shown = Render(none.out);
+  const Shown shown = RenderBasic(none.out);
   const size_t please = shown.text.find(kPleaseSpecify);
   ASSERT_NE(please, std::string::npos) << none.out;
   for (size_t i = please; i + 1 < shown.text.size(); ++i) {

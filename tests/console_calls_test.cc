@@ -88,6 +88,37 @@ TEST(ConsoleCalls, APartTakenOfACallNeverLeavesHalfAPair) {
   EXPECT_TRUE(whole.taken_units == text);
 }
 
+// The characters at the edges of the surrogate ranges (the first and the
+// last of the planes past the basic one, and those whose halves are the
+// edges of each half's range), at every place of a call that the console
+// takes one unit short of: each is shown whole, once.
+TEST(ConsoleCalls, CharactersAtTheEdgesOfTheSurrogateRangesAreShownWholeWhereverACallEnds) {
+  const char16_t* const edges[] = {
+      u"\U00010000",  // D800 DC00: the first high half, the first low half
+      u"\U0010FFFF",  // DBFF DFFF: the last of each
+      u"\U0001F3FF",  // D83C DFFF
+      u"\U0001F400",  // D83D DC00
+      u"\U000103FF",  // D800 DFFF
+      u"\U0010FC00",  // DBFF DC00
+  };
+  // And the characters just outside the ranges, each a unit of its own.
+  const std::u16string outside = u"\uD7FF\uE000";
+  for (const char16_t* edge : edges) {
+    // Calls of two units, one short, take a unit at a time (see above).
+    for (const size_t most : {size_t{3}, size_t{4}, size_t{5}, size_t{8}}) {
+      for (size_t before = 0; before < 2 * most; ++before) {
+        const std::u16string text = std::u16string(before, u'a') + edge + outside + edge + u"z";
+        PartialConsole console([](size_t n) { return n > 1 ? n - 1 : n; });
+        ASSERT_TRUE(WriteInWholeCharacters(text, most, console));
+        const std::string where = "U+" + std::to_string(static_cast<unsigned>(edge[0])) + " " +
+                                  std::to_string(static_cast<unsigned>(edge[1])) + ", calls of " +
+                                  std::to_string(most) + ", after " + std::to_string(before);
+        EXPECT_TRUE(console.shown == text) << where;
+      }
+    }
+  }
+}
+
 // A console that takes one unit at a time cannot be given a pair whole: the
 // text still goes out once, in order, to its end.
 TEST(ConsoleCalls, AConsoleTakingOneUnitAtATimeGetsEveryUnitOnce) {

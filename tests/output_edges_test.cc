@@ -9,6 +9,7 @@
 #include "support/expect_text.h"
 #include "support/process.h"
 #include "support/reference.h"
+#include "support/shown_text.h"
 #include "support/test_data.h"
 
 namespace pelmar::testing {
@@ -74,6 +75,85 @@ TEST(FailedWrites, AreAFailureWithNothingOnStderr) {
   const ProcessResult banner = RunPelmar({}, closed);
   EXPECT_EQ(banner.status, 1);
   EXPECT_EQ(banner.err, "");
+}
+
+// A coloured run on a terminal whose write fails (made non-blocking by
+// another process that shares it, EAGAIN) inside a coloured row: the run is
+// a failure, and the terminal still gets the reset.
+TEST(FailedWrites, OnAColouredTerminalLeaveTheColourReset) {
+  if (!HasIoShim() || !HasPseudoTerminals()) GTEST_SKIP() << "no way to make a terminal write fail";
+  TempDir dir;
+  const std::string file = dir.Write("c.ctr", BuildContainer({{"name", RandomBytes(64 << 10, 3)}}));
+  for (const char* at : {"20000", "100003"}) {  // inside the third call, and further
+    ProcessOptions options;
+    options.io_shim = true;
+    options.stdout_to = StdoutTo::kTerminal;
+    options.env = {{"TERM", "xterm"}, {"LC_ALL", "C"}, {"PELMAR_SHIM_WRITE_EAGAIN_AT", at}};
+    const ProcessResult result = RunPelmar({file}, options);
+    EXPECT_EQ(result.status, 1) << at;
+    EXPECT_EQ(result.err, "") << at;
+    const Shown shown = Render(result.raw_out);
+    ASSERT_GT(shown.text.size(), 1000u) << at;
+    EXPECT_FALSE(shown.looks[shown.looks.size() / 2].plain()) << at << ": no colour to reset";
+    EXPECT_TRUE(shown.end.plain()) << at << ": the colour was left on";
+    EXPECT_TRUE(result.raw_out.ends_with("\x1b[0m")) << at;
+  }
+}
+
+// A terminal whose other end closes in the middle of the run (its window
+// closed, its session gone): the run is a failure, with colour or without.
+TEST(FailedWrites, OnATerminalWhoseOtherEndClosesAreAFailure) {
+  if (!HasPseudoTerminals() || !HasSignals()) GTEST_SKIP() << "a pseudo-terminal";
+  TempDir dir;
+  const std::string file =
+      dir.Write("c.ctr", BuildContainer({{"name", RandomBytes(256 << 10, 4)}}));
+  for (const bool colour : {true, false}) {
+    ProcessOptions options;
+    options.stdout_to = StdoutTo::kTerminal;
+    options.read_limit = 50000;
+    options.env = {{"TERM", "xterm"}, {"LC_ALL", "C"}};
+    if (!colour) options.env.push_back({"NO_COLOR", "1"});
+    const ProcessResult result = RunPelmar({file}, options);
+    EXPECT_FALSE(result.timed_out) << colour;
+    EXPECT_EQ(result.signal, 0) << colour;
+    EXPECT_EQ(result.status, 1) << colour;
+    EXPECT_EQ(result.err, "") << colour;
+  }
+}
+
+// A file system may report a write it lost only when the file is closed
+// (NFS, a quota reached at the close): the run's status says so, quietly.
+TEST(FailedClose, OfStandardOutputIsAFailureWithNothingOnStderr) {
+  if (!HasIoShim()) GTEST_SKIP() << "no way to make the tool's close fail here";
+  TempDir dir;
+  const std::vector<Item> items = ManyItems(50);
+  const std::string bytes = BuildContainer(items);
+  const std::string file = dir.Write("c.ctr", bytes);
+  const std::string sink = dir.path() + "/out.txt";
+  for (const char* error : {"5", "28"}) {  // EIO, ENOSPC
+    for (const bool list_mode : {false, true}) {
+      const std::string what = std::string("errno ") + error + (list_mode ? " -l" : "");
+      ProcessOptions options;
+      options.io_shim = true;
+      options.stdout_to = StdoutTo::kFile;
+      options.stdout_path = sink;
+      options.env = {{"PELMAR_SHIM_CLOSE_ERRNO", error}};
+      const ProcessResult result = RunPelmar(ModeArgs(list_mode, file), options);
+      EXPECT_EQ(result.status, 1) << what;
+      EXPECT_EQ(result.signal, 0) << what;
+      EXPECT_EQ(result.err, "") << what;
+      ExpectSameText(ReadFileBytes(sink), ReferenceOutput(bytes, items, list_mode), what);
+      options.env.clear();  // and a close that works is no failure
+      EXPECT_EQ(RunPelmar(ModeArgs(list_mode, file), options).status, 0) << what;
+    }
+  }
+  // A failure already reported keeps its status: a damaged file.
+  ProcessOptions options;
+  options.io_shim = true;
+  options.env = {{"PELMAR_SHIM_CLOSE_ERRNO", "5"}};
+  const ProcessResult bad = RunPelmar({dir.Write("bad.ctr", "not a container")}, options);
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.err, "");
 }
 
 // POSIX ends the writer with SIGPIPE, quietly; Windows has no such signal and

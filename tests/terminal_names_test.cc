@@ -2,7 +2,10 @@
 // character set of the locale; into a pipe every byte stays.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <iostream>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -75,126 +78,138 @@ bool IsWellFormedUtf8(const std::string& text) {
   return true;
 }
 
-TEST(TerminalNames, AreMaskedByTheCharacterSetOfTheLocale) {
+// A locale, or on Windows a console's code page, and the rule it gives.
+struct LocaleCase {
+  const char* what;
+  std::optional<std::string> lc_all, lc_ctype, lang;
+  Rule rule;
+  const char* source;  // when the system lacks the locale, it is made from this
+  const char* charmap;
+  unsigned code_page;  // a Windows console's, set before the tool starts
+};
+void PrintTo(const LocaleCase& c, std::ostream* out) { *out << c.what; }
+
+const LocaleCase kLocaleCases[] = {
+    {"LC_ALL=C.UTF-8", "C.UTF-8", std::nullopt, std::nullopt, Rule::kUtf8, "C", "UTF-8", 0},
+    {"LANG=C.UTF-8 and no LC_ALL", std::nullopt, std::nullopt, "C.UTF-8", Rule::kUtf8, "C", "UTF-8",
+     0},
+    {"LC_CTYPE=C.UTF-8 over LANG=C", std::nullopt, "C.UTF-8", "C", Rule::kUtf8, "C", "UTF-8", 0},
+    {"LC_ALL=C over LC_CTYPE=C.UTF-8", "C", "C.UTF-8", std::nullopt, Rule::kAscii, nullptr, nullptr,
+     0},
+    {"LC_ALL=C", "C", std::nullopt, std::nullopt, Rule::kAscii, nullptr, nullptr, 0},
+    {"no locale variable", std::nullopt, std::nullopt, std::nullopt, Rule::kAscii, nullptr, nullptr,
+     0},
+    {"an ISO 8859-1 locale", "en_US.ISO-8859-1", std::nullopt, std::nullopt, Rule::kSingleByte,
+     "en_US", "ISO-8859-1", 0},
+    // Locales that no system has: a name that says UTF-8 is taken at its
+    // word, any other leaves the C locale.
+    {"LANG=xx_YY.UTF-8, not installed", std::nullopt, std::nullopt, "xx_YY.UTF-8", Rule::kUtf8,
+     nullptr, nullptr, 0},
+    {"LC_ALL=xx_YY.utf8, not installed", "xx_YY.utf8", std::nullopt, std::nullopt, Rule::kUtf8,
+     nullptr, nullptr, 0},
+    {"LC_CTYPE=xx.Utf-8@euro under an empty LC_ALL, not installed", "", "xx.Utf-8@euro", "C",
+     Rule::kUtf8, nullptr, nullptr, 0},
+    {"LC_ALL=xx_YY.ISO-8859-1 over LC_CTYPE=xx_YY.UTF-8, not installed", "xx_YY.ISO-8859-1",
+     "xx_YY.UTF-8", std::nullopt, Rule::kAscii, nullptr, nullptr, 0},
+    {"LANG=xx_YY, no codeset, not installed", std::nullopt, std::nullopt, "xx_YY", Rule::kAscii,
+     nullptr, nullptr, 0},
+    {"LC_CTYPE=C over LANG=xx_YY.UTF-8", std::nullopt, "C", "xx_YY.UTF-8", Rule::kAscii, nullptr,
+     nullptr, 0},
+    // A Windows console is written in UTF-16: names are masked by the UTF-8
+    // rule whatever its code page, and the locale variables play no part.
+    {"code page 437", "C", std::nullopt, std::nullopt, Rule::kUtf8, nullptr, nullptr, 437},
+    {"code page 850", std::nullopt, std::nullopt, std::nullopt, Rule::kUtf8, nullptr, nullptr, 850},
+    {"code page 1252", std::nullopt, std::nullopt, std::nullopt, Rule::kUtf8, nullptr, nullptr,
+     1252},
+    {"code page 65001 (UTF-8)", std::nullopt, std::nullopt, std::nullopt, Rule::kUtf8, nullptr,
+     nullptr, 65001},
+};
+
+class TerminalNamesByLocale : public ::testing::TestWithParam<LocaleCase> {};
+
+TEST_P(TerminalNamesByLocale, AreMaskedByTheCharacterSetOfTheLocale) {
   if (!HasPseudoTerminals()) GTEST_SKIP() << "no pseudo-terminal to stand for a console here";
+  const LocaleCase& c = GetParam();
+  if ((c.code_page != 0) != HasConsoles()) {
+    GTEST_SKIP() << (HasConsoles() ? "POSIX locales" : "a Windows console");
+  }
   TempDir dir;
   const std::vector<NameCase> names = NameCases();
   std::vector<Item> items;
   std::string every_byte = EveryByteValue();
   every_byte += every_byte.substr(0x75, 15);  // DEL and C1 in a short row too
-  for (const NameCase& c : names) items.push_back({c.name, every_byte});
+  for (const NameCase& name : names) items.push_back({name.name, every_byte});
   const std::string bytes = BuildContainer(items);
   const std::string file = dir.Write("names.ctr", bytes);
   const std::string locales = dir.path();
   std::string exact;  // what a pipe gets: every byte, names cut at 255
   for (const Item& item : items) exact += item.name.substr(0, 255) + "\n";
 
-  const std::optional<std::string> unset;
-  struct Case {
-    const char* what;
-    std::optional<std::string> lc_all, lc_ctype, lang;
-    Rule rule;
-    const char* source;  // when the system lacks the locale, it is made from this
-    const char* charmap;
-    unsigned code_page;  // a Windows console's, set before the tool starts
-  };
-  const std::vector<Case> locales_cases = {
-      {"LC_ALL=C.UTF-8", "C.UTF-8", unset, unset, Rule::kUtf8, "C", "UTF-8", 0},
-      {"LANG=C.UTF-8 and no LC_ALL", unset, unset, "C.UTF-8", Rule::kUtf8, "C", "UTF-8", 0},
-      {"LC_CTYPE=C.UTF-8 over LANG=C", unset, "C.UTF-8", "C", Rule::kUtf8, "C", "UTF-8", 0},
-      {"LC_ALL=C over LC_CTYPE=C.UTF-8", "C", "C.UTF-8", unset, Rule::kAscii, nullptr, nullptr, 0},
-      {"LC_ALL=C", "C", unset, unset, Rule::kAscii, nullptr, nullptr, 0},
-      {"no locale variable", unset, unset, unset, Rule::kAscii, nullptr, nullptr, 0},
-      {"an ISO 8859-1 locale", "en_US.ISO-8859-1", unset, unset, Rule::kSingleByte, "en_US",
-       "ISO-8859-1", 0},
-      // Locales that no system has: a name that says UTF-8 is taken at its
-      // word, any other leaves the C locale.
-      {"LANG=xx_YY.UTF-8, not installed", unset, unset, "xx_YY.UTF-8", Rule::kUtf8, nullptr,
-       nullptr, 0},
-      {"LC_ALL=xx_YY.utf8, not installed", "xx_YY.utf8", unset, unset, Rule::kUtf8, nullptr,
-       nullptr, 0},
-      {"LC_CTYPE=xx.Utf-8@euro under an empty LC_ALL, not installed", "", "xx.Utf-8@euro", "C",
-       Rule::kUtf8, nullptr, nullptr, 0},
-      {"LC_ALL=xx_YY.ISO-8859-1 over LC_CTYPE=xx_YY.UTF-8, not installed", "xx_YY.ISO-8859-1",
-       "xx_YY.UTF-8", unset, Rule::kAscii, nullptr, nullptr, 0},
-      {"LANG=xx_YY, no codeset, not installed", unset, unset, "xx_YY", Rule::kAscii, nullptr,
-       nullptr, 0},
-      {"LC_CTYPE=C over LANG=xx_YY.UTF-8", unset, "C", "xx_YY.UTF-8", Rule::kAscii, nullptr,
-       nullptr, 0},
-  };
-  // A Windows console is written in UTF-16: names are masked by the UTF-8
-  // rule whatever its code page, and the locale variables play no part.
-  const std::vector<Case> console_cases = {
-      {"code page 437", "C", unset, unset, Rule::kUtf8, nullptr, nullptr, 437},
-      {"code page 850", unset, unset, unset, Rule::kUtf8, nullptr, nullptr, 850},
-      {"code page 1252", unset, unset, unset, Rule::kUtf8, nullptr, nullptr, 1252},
-      {"code page 65001 (UTF-8)", unset, unset, unset, Rule::kUtf8, nullptr, nullptr, 65001},
-  };
-  std::string skipped;
-  for (const Case& c : HasConsoles() ? console_cases : locales_cases) {
-    EnvChanges env = {
-        {"LC_ALL", c.lc_all}, {"LC_CTYPE", c.lc_ctype}, {"LANG", c.lang}, {"LOCPATH", unset}};
-    const std::string wanted = c.rule == Rule::kUtf8    ? "UTF-8"
-                               : c.rule == Rule::kAscii ? "ANSI_X3.4-1968"
-                                                        : "ISO-8859-1";
-    const std::string loaded = CodesetUnder(env);
-    if (c.code_page == 0 && c.source == nullptr && loaded != wanted && !loaded.empty()) {
-      skipped += std::string(c.what) + ": a locale of that name is installed; ";
-      continue;
-    }
-    if (c.code_page == 0 && loaded != wanted && c.source != nullptr) {
-      // Not on this system (or not in the tool's byte order): make it.
-      const std::string locale = c.lc_all ? *c.lc_all : c.lc_ctype ? *c.lc_ctype : *c.lang;
-      std::string why;
-      if (MakeLocale(locales, locale, c.source, c.charmap, &why)) env.back().second = locales;
-      if (CodesetUnder(env) != wanted) {
-        skipped += std::string(c.what) + ": " + (why.empty() ? "cannot be loaded" : why) + "; ";
-        continue;
-      }
-    }
-    std::vector<Item> masked;
-    std::string list;
-    for (const NameCase& name : names) {
-      masked.push_back({ShownBy(name, c.rule), every_byte});
-      list += ShownBy(name, c.rule) + "\n";
-    }
-    ProcessOptions terminal;
-    terminal.stdout_to = StdoutTo::kTerminal;
-    terminal.console_code_page = c.code_page;
-    terminal.env = env;
-    terminal.env.push_back({"NO_COLOR", "1"});  // colour has tests of its own
-    const ProcessResult listed = RunPelmar({"-l", file}, terminal);
-    EXPECT_EQ(listed.out, AsTerminalShows(kListHead + list)) << c.what;
-    const ProcessResult full = RunPelmar({file}, terminal);
-    EXPECT_EQ(full.out, AsTerminalShows(kHead + ReferenceReports(bytes, masked))) << c.what;
-    // Nothing else in the output can carry such bytes either.
-    EXPECT_EQ(FirstUnsafeByte(listed.out, c.rule), std::string::npos) << c.what;
-    EXPECT_EQ(FirstUnsafeByte(full.out, c.rule), std::string::npos) << c.what;
-
-    ProcessOptions pipe;
-    pipe.env = env;
-    const ProcessResult piped = RunPelmar({"-l", file}, pipe);
-    EXPECT_EQ(piped.out, kListHead + exact) << c.what << " into a pipe";
-
-    // The file name of "Can't open file" goes by the same rule.
-    const std::string message = std::string(kWelcome) + "pelmar: Can't open file ";
-    for (const NameCase& name : names) {
-      if (name.name.size() > 255) continue;  // its cases show the name the reader cut
-      if (HasConsoles() && !IsWellFormedUtf8(name.name)) continue;
-      const std::string missing = dir.path() + "/" + name.name;
-      const std::string what = std::string(c.what) + ", file name " + name.what;
-      const ProcessResult shown = RunPelmar({missing}, terminal);
-      EXPECT_EQ(shown.status, 1) << what;
-      EXPECT_EQ(shown.out,
-                AsTerminalShows(message + dir.path() + "/" + ShownBy(name, c.rule) + "\n"))
-          << what;
-      EXPECT_EQ(FirstUnsafeByte(shown.out, c.rule), std::string::npos) << what;
-      const ProcessResult missing_piped = RunPelmar({missing}, pipe);
-      EXPECT_EQ(missing_piped.out, message + missing + "\n") << what << " into a pipe";
-    }
+  EnvChanges env = {
+      {"LC_ALL", c.lc_all}, {"LC_CTYPE", c.lc_ctype}, {"LANG", c.lang}, {"LOCPATH", std::nullopt}};
+  const std::string wanted = c.rule == Rule::kUtf8    ? "UTF-8"
+                             : c.rule == Rule::kAscii ? "ANSI_X3.4-1968"
+                                                      : "ISO-8859-1";
+  const std::string loaded = CodesetUnder(env);
+  if (c.code_page == 0 && c.source == nullptr && loaded != wanted && !loaded.empty()) {
+    GTEST_SKIP() << "a locale of that name is installed";
   }
-  if (!skipped.empty()) GTEST_SKIP() << skipped;
+  if (c.code_page == 0 && loaded != wanted && c.source != nullptr) {
+    // Not on this system (or not in the tool's byte order): make it.
+    const std::string locale = c.lc_all ? *c.lc_all : c.lc_ctype ? *c.lc_ctype : *c.lang;
+    std::string why;
+    if (MakeLocale(locales, locale, c.source, c.charmap, &why)) env.back().second = locales;
+    if (CodesetUnder(env) != wanted) GTEST_SKIP() << (why.empty() ? "cannot be loaded" : why);
+  }
+  std::vector<Item> masked;
+  std::string list;
+  for (const NameCase& name : names) {
+    masked.push_back({ShownBy(name, c.rule), every_byte});
+    list += ShownBy(name, c.rule) + "\n";
+  }
+  ProcessOptions terminal;
+  terminal.stdout_to = StdoutTo::kTerminal;
+  terminal.console_code_page = c.code_page;
+  terminal.env = env;
+  terminal.env.push_back({"NO_COLOR", "1"});  // colour has tests of its own
+  const ProcessResult listed = RunPelmar({"-l", file}, terminal);
+  EXPECT_EQ(listed.out, AsTerminalShows(kListHead + list)) << c.what;
+  const ProcessResult full = RunPelmar({file}, terminal);
+  EXPECT_EQ(full.out, AsTerminalShows(kHead + ReferenceReports(bytes, masked))) << c.what;
+  // Nothing else in the output can carry such bytes either.
+  EXPECT_EQ(FirstUnsafeByte(listed.out, c.rule), std::string::npos) << c.what;
+  EXPECT_EQ(FirstUnsafeByte(full.out, c.rule), std::string::npos) << c.what;
+
+  ProcessOptions pipe;
+  pipe.env = env;
+  const ProcessResult piped = RunPelmar({"-l", file}, pipe);
+  EXPECT_EQ(piped.out, kListHead + exact) << c.what << " into a pipe";
+
+  // The file name of "Can't open file" goes by the same rule.
+  const std::string message = std::string(kWelcome) + "pelmar: Can't open file ";
+  for (const NameCase& name : names) {
+    if (name.name.size() > 255) continue;  // its cases show the name the reader cut
+    if (HasConsoles() && !IsWellFormedUtf8(name.name)) continue;
+    const std::string missing = dir.path() + "/" + name.name;
+    const std::string what = std::string(c.what) + ", file name " + name.what;
+    const ProcessResult shown = RunPelmar({missing}, terminal);
+    EXPECT_EQ(shown.status, 1) << what;
+    EXPECT_EQ(shown.out, AsTerminalShows(message + dir.path() + "/" + ShownBy(name, c.rule) + "\n"))
+        << what;
+    EXPECT_EQ(FirstUnsafeByte(shown.out, c.rule), std::string::npos) << what;
+    const ProcessResult missing_piped = RunPelmar({missing}, pipe);
+    EXPECT_EQ(missing_piped.out, message + missing + "\n") << what << " into a pipe";
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Each, TerminalNamesByLocale, ::testing::ValuesIn(kLocaleCases),
+                         [](const ::testing::TestParamInfo<LocaleCase>& param) {
+                           std::string name = std::to_string(param.index) + "_";
+                           for (const char ch : std::string(param.param.what)) {
+                             name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                           }
+                           return name;
+                         });
 
 const std::string kHostileName = "ti\x1b]0;owned\x07tle\x1b[2J\r\x7f\x01\x1f\x80\xff end";
 // In the C locale, 7-bit: every byte from 0x80 on is masked too.

@@ -33,7 +33,8 @@ class FileOpener final : public SourceOpener {
 // Puts the terminal on standard output back as the tool found it when it is
 // destroyed, and until then also when a signal (POSIX) or a console control
 // event (Windows) ends the process: the colour is reset, and on Windows the
-// console's mode is restored.
+// console's mode is restored. Destroyed while an exception unwinds the
+// stack (out of memory), it resets the colour as EndColourNow does.
 class TerminalRestorer {
  public:
   virtual ~TerminalRestorer() = default;
@@ -42,8 +43,9 @@ class TerminalRestorer {
 // Standard output, unbuffered, and how the tool writes it. Text ends its
 // lines with the platform's line end (CR LF on Windows). A Windows console is
 // written in UTF-16, turned from the UTF-8 text; everything else gets the
-// bytes. With colour on a POSIX terminal, the sink sets the colour again when
-// the process is continued after a stop.
+// bytes. With colour on a POSIX terminal, the sink begins each write with the
+// colour in effect, so that a stop's reset anywhere leaves it as it was once
+// the process is continued.
 struct StdoutSetup {
   // Null when nothing needs restoring. The first member, so that it is
   // destroyed last: the sink's destructor may still write bytes it held
@@ -64,6 +66,20 @@ struct StdoutSetup {
   // is on).
   bool colour = false;
 };
+
+// For a run that ends otherwise than by finishing its output (out of
+// memory, std::terminate, a failed write): while colour is on a terminal,
+// writes the colour's reset where the terminal takes it, waiting no longer
+// than a signal's or a control event's reset does, and on Windows restores
+// the console's mode; nothing is written to the terminal after it. Does
+// nothing when no colour is on a terminal.
+void EndColourNow();
+
+// Closes standard output at the end of the run; false when the close
+// reports an error (a file system may report a failed write only then). A
+// standard output that was closed from the start is no error here: its
+// writes have failed already.
+bool CloseStdout();
 
 // Sets standard output up for the run. On Linux a pipe is first enlarged to
 // 1 MiB where the system allows it, and the write size follows the size it

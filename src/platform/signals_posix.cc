@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <exception>
 #include <iterator>
 
 #include "text/text_style.h"
@@ -21,6 +22,11 @@ constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGQUIT, SIGHUP};
 // How many times the process has been stopped and continued by a stop it
 // caught; only OnStop changes it.
 volatile sig_atomic_t g_stops = 0;
+
+// Set while colour is on the terminal, that is while a SignalReset lives;
+// g_colour_ended once EndColourNow has reset it.
+volatile sig_atomic_t g_colour_on = 0;
+volatile sig_atomic_t g_colour_ended = 0;
 
 // Only async-signal-safe calls from here to the end of OnStop.
 
@@ -122,6 +128,7 @@ constexpr int kResetSignals[] = {SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGTSTP};
 class SignalReset final : public TerminalRestorer {
  public:
   SignalReset() {
+    g_colour_on = 1;
     for (size_t i = 0; i < std::size(kResetSignals); ++i) {
       ::sigaction(kResetSignals[i], nullptr, &saved_[i]);
       caught_[i] = saved_[i].sa_handler != SIG_IGN;
@@ -129,6 +136,8 @@ class SignalReset final : public TerminalRestorer {
     }
   }
   ~SignalReset() override {
+    if (std::uncaught_exceptions() > 0) EndColourNow();  // the run is cut short
+    g_colour_on = 0;
     for (size_t i = 0; i < std::size(kResetSignals); ++i) {
       if (caught_[i]) ::sigaction(kResetSignals[i], &saved_[i], nullptr);
     }
@@ -144,6 +153,14 @@ class SignalReset final : public TerminalRestorer {
 }  // namespace
 
 std::unique_ptr<TerminalRestorer> CatchResetSignals() { return std::make_unique<SignalReset>(); }
+
+void EndColourNow() {
+  if (g_colour_on == 0 || g_colour_ended != 0) return;
+  g_colour_ended = 1;
+  WriteReset();
+}
+
+bool ColourEnded() { return g_colour_ended != 0; }
 
 unsigned long StopCount() { return static_cast<unsigned long>(g_stops); }
 

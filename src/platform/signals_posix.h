@@ -13,6 +13,9 @@ namespace pelmar::platform {
 // the process was started with ignored stays ignored.
 std::unique_ptr<TerminalRestorer> CatchResetSignals();
 
+// True once EndColourNow has written the reset: nothing more is written.
+bool ColourEnded();
+
 // How many times the process has been stopped and continued by a stop it
 // caught.
 unsigned long StopCount();

@@ -68,11 +68,21 @@ class ColourTerminalSink final : public ResumingSink {
   ~ColourTerminalSink() override { Finish(); }
 
  protected:
-  WriteResult WriteSome(const char* data, size_t n) override { return WriteStdout(data, n); }
+  // After a failed write the terminal gets the reset where it takes it.
+  WriteResult WriteSome(const char* data, size_t n) override {
+    if (ColourEnded()) return {};
+    const WriteResult written = WriteStdout(data, n);
+    if (written.status == WriteStatus::kFailed) EndColourNow();
+    return written;
+  }
   unsigned long Stops() const override { return StopCount(); }
 };
 
 }  // namespace
+
+// A standard output closed from the start gives EBADF; EINTR leaves the
+// descriptor closed on Linux, and its error cannot be told again.
+bool CloseStdout() { return ::close(STDOUT_FILENO) == 0 || errno == EBADF || errno == EINTR; }
 
 StdoutSetup OpenStdout() {
   StdoutSetup setup;

@@ -65,8 +65,14 @@ class ConsoleSink final : public ByteSink, private ConsoleCall {
   size_t WriteUnits(const char16_t* units, size_t n) override {
     std::copy_n(units, n, call_);
     DWORD written = 0;
-    const ConsoleWriteGuard guard;
-    const BOOL ok = ::WriteConsoleW(console_, call_, static_cast<DWORD>(n), &written, nullptr);
+    BOOL ok = FALSE;
+    {
+      const ConsoleWriteGuard guard;
+      if (!guard.taken()) return 0;
+      ok = ::WriteConsoleW(console_, call_, static_cast<DWORD>(n), &written, nullptr);
+    }
+    // After a failed write the console gets the reset where it takes it.
+    if (!ok || written == 0) EndColourNow();
     return ok ? written : 0;
   }
 
@@ -108,6 +114,12 @@ StdoutKind StdoutKindOf(HANDLE handle, bool console) {
 }
 
 }  // namespace
+
+bool CloseStdout() {
+  const HANDLE handle = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return true;
+  return ::CloseHandle(handle) != 0;
+}
 
 StdoutSetup OpenStdout() {
   StdoutSetup setup;

@@ -1,6 +1,6 @@
 #include "terminal/resuming_sink.h"
 
-#include <string_view>
+#include <algorithm>
 
 namespace pelmar {
 namespace {
@@ -15,18 +15,17 @@ size_t CompleteLength(std::string_view text) {
   return text.find_first_not_of(kInSequence, esc + 1) == std::string_view::npos ? esc : text.size();
 }
 
-// The last whole SGR sequence in text, or "".
-std::string_view LastSgr(std::string_view text) {
-  for (size_t end = text.size(); end > 0;) {
-    const size_t esc = text.rfind('\x1b', end - 1);
-    if (esc == std::string_view::npos) break;
-    const size_t final_byte = text.find_first_not_of(kInSequence, esc + 1);
-    if (final_byte < end && text[final_byte] == 'm') {
-      return text.substr(esc, final_byte + 1 - esc);
+// Whether an SGR sequence's parameters (between '[' and 'm') hold a reset: an
+// empty parameter or 0. What follows a reset in the sequence is its whole look.
+bool HoldsReset(std::string_view parameters) {
+  for (size_t start = 0;;) {
+    const size_t end = std::min(parameters.find(';', start), parameters.size());
+    if (parameters.substr(start, end - start).find_first_not_of('0') == std::string_view::npos) {
+      return true;
     }
-    end = esc;
+    if (end == parameters.size()) return false;
+    start = end + 1;
   }
-  return {};
 }
 
 }  // namespace
@@ -40,42 +39,55 @@ void ResumingSink::Finish() {
   if (!text_.empty()) Send(text_.size());  // a sequence the run left open
 }
 
+void ResumingSink::FollowLook(std::string_view sent) {
+  for (size_t esc = sent.find('\x1b'); esc != std::string_view::npos;
+       esc = sent.find('\x1b', esc + 1)) {
+    const size_t final_byte = sent.find_first_not_of(kInSequence, esc + 1);
+    if (final_byte == std::string_view::npos || sent[final_byte] != 'm' || sent[esc + 1] != '[') {
+      continue;
+    }
+    const std::string_view sequence = sent.substr(esc, final_byte + 1 - esc);
+    if (HoldsReset(sequence.substr(2, sequence.size() - 3))) look_.clear();
+    // A reset alone leaves the default look, which needs no sequence.
+    if (sequence.find_first_not_of("\x1b[0;m") != std::string_view::npos) look_ += sequence;
+  }
+}
+
 bool ResumingSink::Send(size_t n) {
   if (!started_) {
     started_ = true;
     stops_seen_ = Stops();
   }
-  size_t done = 0;
-  size_t restart = 0;  // where to go on from after a stop
-  while (done < n || stops_seen_ != Stops()) {
-    if (stops_seen_ != Stops()) {
+  size_t done = 0;       // text_'s bytes that the terminal has had
+  size_t complete = 0;   // of them, those up to the end of the last whole sequence
+  size_t look_sent = 0;  // of look_, by calls that took no more than part of it
+  bool inside = false;   // the last call took part of a sequence and nothing more
+  while (done < n) {
+    if (stops_seen_ != Stops()) {  // the reset came: from the look and the last whole sequence
       stops_seen_ = Stops();
-      done = restart;
-      if (!WriteAll(colour_)) return Failed();
-      continue;
+      look_sent = 0;
+      inside = false;
     }
-    const WriteResult written = WriteSome(text_.data() + done, n - done);
+    const std::string_view lead =
+        inside ? std::string_view() : std::string_view(look_).substr(look_sent);
+    const size_t from = inside ? done : complete;
+    call_.assign(lead);
+    call_.append(text_, from, n - from);
+    const WriteResult written = WriteSome(call_.data(), call_.size());
     if (written.status == WriteStatus::kInterrupted) continue;
     if (written.status != WriteStatus::kWritten || written.count == 0) return Failed();
-    const std::string_view sent(text_.data(), done + written.count);
-    const std::string_view colour = LastSgr(sent);
-    if (!colour.empty()) colour_ = colour;
-    restart = CompleteLength(sent);
-    done = sent.size();
+    if (written.count <= lead.size()) {
+      look_sent += written.count;
+      continue;
+    }
+    look_sent = 0;
+    done = from + (written.count - lead.size());
+    const size_t now_complete = CompleteLength(std::string_view(text_).substr(0, done));
+    FollowLook(std::string_view(text_).substr(complete, now_complete - complete));
+    inside = now_complete == complete;
+    complete = now_complete;
   }
   text_.erase(0, n);
-  return true;
-}
-
-// Stops at a stop, which Send's loop sees: the rest would follow the reset
-// and show as text, so the loop writes it all again.
-bool ResumingSink::WriteAll(const std::string& text) {
-  for (size_t done = 0; done < text.size() && stops_seen_ == Stops();) {
-    const WriteResult written = WriteSome(text.data() + done, text.size() - done);
-    if (written.status == WriteStatus::kInterrupted) continue;
-    if (written.status != WriteStatus::kWritten || written.count == 0) return false;
-    done += written.count;
-  }
   return true;
 }
 

@@ -4,16 +4,24 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "terminal/output.h"
 
 namespace pelmar {
 
-// Sets the colour in effect again after each stop, before anything else, and
-// never lets a write end inside an escape sequence, since the reset after it
-// would cut the sequence short: an open sequence at the end of a Write waits
-// for the next, and after a stop that cut one, writing goes on from its ESC.
-// Every sequence the tool writes is an SGR, ESC '[' parameters and 'm'.
+// Begins each write call with the look in effect (the SGR sequences written
+// since the last that resets), so that a stop that lands anywhere, inside a
+// write call too, before or after its bytes have gone, leaves the terminal
+// showing what it shows without the stop. A write never ends inside an
+// escape sequence, since the reset after it would cut the sequence short: an
+// open sequence at the end of a Write waits for the next. Every sequence the
+// tool writes is an SGR, ESC '[' parameters and 'm'.
+//
+// A terminal that takes only part of a call's look, or only part of the
+// sequence a call begins with, is given the rest next without the look
+// again, so that every call moves on; after a stop that the count shows,
+// the call begins with the whole look again.
 class ResumingSink : public ByteSink {
  public:
   bool Write(const char* data, size_t n) final;
@@ -29,11 +37,13 @@ class ResumingSink : public ByteSink {
  private:
   // Writes text_'s first n bytes and drops them from text_.
   bool Send(size_t n);
-  bool WriteAll(const std::string& text);
+  // Takes the SGR sequences of sent, whole ones, into look_.
+  void FollowLook(std::string_view sent);
   bool Failed();
 
-  std::string text_;    // bytes not yet written, or written before a stop cut them
-  std::string colour_;  // the last SGR sequence written
+  std::string text_;  // bytes not yet written, or written before a stop cut them
+  std::string look_;  // the SGR sequences since the last that resets: the look in effect
+  std::string call_;  // a call's bytes
   unsigned long stops_seen_ = 0;
   bool started_ = false;
 };

@@ -4,13 +4,14 @@
 // a pseudo console, whose process may not get the console as its standard
 // handles.
 //
-//   console_launcher [--code-page N] [--ctrl-event c|break MS] command [argument...]
+//   console_launcher [--code-page N] [--ctrl-event c|break MS|go] command [argument...]
 //
 // With --code-page the console's input and output code pages are set to N
 // before the command starts. With --ctrl-event the launcher generates that
 // console control event (Ctrl+C or Ctrl+Break) for every process on the
-// console MS milliseconds after the command has started, and survives it
-// itself. On its standard output the launcher writes the
+// console MS milliseconds after the command has started, or with "go" once
+// a byte comes on the launcher's standard input (none comes when the pipe is
+// closed first), and survives it itself. On its standard output the launcher writes the
 // console's state before and after the command (see ConsoleState), and once
 // the command has ended it writes kConsoleEndMark on the console, so that whoever
 // reads the console knows that everything the command wrote has been shown.
@@ -89,6 +90,16 @@ BOOL WINAPI IgnoreControl(DWORD) {
   return TRUE;
 }
 
+// Sets the event given once a byte comes on standard input.
+DWORD WINAPI WaitForGo(void* go) {
+  char byte = 0;
+  DWORD got = 0;
+  if (::ReadFile(::GetStdHandle(STD_INPUT_HANDLE), &byte, 1, &got, nullptr) && got == 1) {
+    ::SetEvent(static_cast<HANDLE>(go));
+  }
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -101,9 +112,11 @@ int wmain(int argc, wchar_t** argv) {
   bool ctrl_event = false;
   DWORD event = CTRL_C_EVENT;
   DWORD event_after_ms = 0;
+  bool event_on_go = false;
   if (argc > skip + 2 && std::wcscmp(argv[skip], L"--ctrl-event") == 0) {
     ctrl_event = true;
     event = std::wcscmp(argv[skip + 1], L"break") == 0 ? CTRL_BREAK_EVENT : CTRL_C_EVENT;
+    event_on_go = std::wcscmp(argv[skip + 2], L"go") == 0;
     event_after_ms = static_cast<DWORD>(std::wcstoul(argv[skip + 2], nullptr, 10));
     skip += 3;
   }
@@ -148,17 +161,33 @@ int wmain(int argc, wchar_t** argv) {
     ::Sleep(static_cast<DWORD>(100 * attempt));
   }
   DWORD status = 0;
-  if (ctrl_event && ::WaitForSingleObject(process.hProcess, event_after_ms) == WAIT_TIMEOUT &&
-      !::GenerateConsoleCtrlEvent(event, 0)) {
+  bool due = false;
+  if (ctrl_event && event_on_go) {
+    const HANDLE go = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    // The thread ends with the launcher if no byte comes.
+    const HANDLE reader = ::CreateThread(nullptr, 0, WaitForGo, go, 0, nullptr);
+    const HANDLE either[] = {process.hProcess, go};
+    due = go != nullptr && reader != nullptr &&
+          ::WaitForMultipleObjects(2, either, FALSE, kTimeoutMs) == WAIT_OBJECT_0 + 1 &&
+          ::WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT;
+  } else if (ctrl_event) {
+    due = ::WaitForSingleObject(process.hProcess, event_after_ms) == WAIT_TIMEOUT;
+  }
+  ctrl_event = due;  // else the command ended first: the test sees the run uncut
+  if (due && !::GenerateConsoleCtrlEvent(event, 0)) {
     Report(pelmar::testing::kNoControlEvent + ErrorText(::GetLastError()));
     ctrl_event = false;
   }
+  const ULONGLONG event_time = ::GetTickCount64();
   if (::WaitForSingleObject(process.hProcess, kTimeoutMs) == WAIT_TIMEOUT) {
     ::TerminateProcess(process.hProcess, kTimedOut);
     ::WaitForSingleObject(process.hProcess, INFINITE);
     status = kTimedOut;
   } else {
     ::GetExitCodeProcess(process.hProcess, &status);
+  }
+  if (ctrl_event) {
+    Report(pelmar::testing::kEventToEnd + std::to_string(::GetTickCount64() - event_time));
   }
   ::CloseHandle(process.hThread);
   ::CloseHandle(process.hProcess);

@@ -17,4 +17,8 @@ inline constexpr unsigned long kLauncherFailed = 125;
 // command, when it could not generate the control event it was asked for.
 inline constexpr char kNoControlEvent[] = "cannot generate the control event: ";
 
+// The start of the line it writes, before the console's state after the
+// command, with the milliseconds from the control event to the command's end.
+inline constexpr char kEventToEnd[] = "from the control event to the end, ms: ";
+
 }  // namespace pelmar::testing

@@ -3,6 +3,12 @@
 // asks. Unset variables change nothing.
 //   PELMAR_SHIM_WRITE_MAX=n     a write to stdout takes at most n bytes
 //   PELMAR_SHIM_WRITE_EINTR=k   every k-th write to stdout fails with EINTR
+//   PELMAR_SHIM_WRITE_EAGAIN_AT=p  the first write to stdout that would reach
+//                               byte p fails with EAGAIN, as on a terminal made
+//                               non-blocking by another process; later ones go
+//   PELMAR_SHIM_CLOSE_ERRNO=e   closing stdout closes it and then fails with
+//                               errno e (EIO, ENOSPC: a file system that
+//                               reports a lost write only at the close)
 //   PELMAR_SHIM_READ_MAX=n      a read delivers at most n bytes
 //   PELMAR_SHIM_READ_EINTR=k    every k-th read fails with EINTR
 //   PELMAR_SHIM_READ_EIO_AT=p   reads deliver nothing from byte p on: EIO
@@ -40,6 +46,8 @@ uint64_t Setting(const char* name, uint64_t unset) {
 struct Settings {
   uint64_t write_max = Setting("PELMAR_SHIM_WRITE_MAX", UINT64_MAX);
   uint64_t write_eintr = Setting("PELMAR_SHIM_WRITE_EINTR", 0);
+  uint64_t write_eagain_at = Setting("PELMAR_SHIM_WRITE_EAGAIN_AT", UINT64_MAX);
+  uint64_t close_errno = Setting("PELMAR_SHIM_CLOSE_ERRNO", 0);
   uint64_t read_max = Setting("PELMAR_SHIM_READ_MAX", UINT64_MAX);
   uint64_t read_eintr = Setting("PELMAR_SHIM_READ_EINTR", 0);
   uint64_t eio_at = Setting("PELMAR_SHIM_READ_EIO_AT", UINT64_MAX);
@@ -64,6 +72,8 @@ bool Interrupted(uint64_t every, uint64_t* calls) { return every > 0 && ++*calls
 uint64_t read_calls = 0;
 uint64_t write_calls = 0;
 uint64_t streamed = 0;
+uint64_t written_out = 0;
+bool eagain_done = false;
 
 // How many of n bytes at position a shimmed read may deliver; -1 with errno
 // set when it must fail.
@@ -154,8 +164,26 @@ ssize_t write(int fd, const void* data, size_t n) {
     }
     Log("write %lld\n", static_cast<long long>(n));
     n = static_cast<size_t>(std::min<uint64_t>(n, Get().write_max));
+    if (!eagain_done && written_out + n > Get().write_eagain_at) {
+      eagain_done = true;
+      errno = EAGAIN;
+      return -1;
+    }
+    const ssize_t put = real(fd, data, n);
+    if (put > 0) written_out += static_cast<uint64_t>(put);
+    return put;
   }
   return real(fd, data, n);
+}
+
+int close(int fd) {
+  static const auto real = Next<int (*)(int)>("close");
+  const int closed = real(fd);
+  if (fd == STDOUT_FILENO && closed == 0 && Get().close_errno != 0) {
+    errno = static_cast<int>(Get().close_errno);
+    return -1;
+  }
+  return closed;
 }
 
 ssize_t read(int fd, void* data, size_t n) {

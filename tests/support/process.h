@@ -25,18 +25,24 @@ enum class StdoutTo {
 };
 
 // A signal sent to the child once this many bytes of its stdout have been
-// read (POSIX). After SIGTSTP the harness waits for the child to stop, reads
-// what it wrote until then, and continues it with SIGCONT.
+// read (POSIX), and no sooner than `after` from the child's start. Signals
+// due at once are sent one right after the other. After SIGTSTP the harness
+// waits for the child to stop, reads what it wrote until then, and
+// continues it with SIGCONT.
 struct SignalAt {
   size_t after_bytes = 0;
   int signal = 0;
+  std::chrono::milliseconds after{0};
 };
 
 // A console control event for every process on a Windows console (see
-// StdoutTo::kTerminal), generated this long after the program has started.
+// StdoutTo::kTerminal), generated this long after the program has started,
+// or, when after_bytes is not 0, once the harness has read that many bytes of
+// what the console shows.
 struct ConsoleEvent {
   bool ctrl_break = false;  // Ctrl+Break, or else Ctrl+C
   unsigned after_ms = 0;
+  size_t after_bytes = 0;
 };
 
 struct ProcessOptions {
@@ -55,6 +61,7 @@ struct ProcessOptions {
   uint64_t address_space_limit = 0;  // bytes, when not 0 (see HasAddressSpaceLimit)
   EnvChanges env;
   std::vector<SignalAt> signals;              // in the order given (see HasSignals)
+  std::vector<int> ignored_signals;           // ignored from the child's start (POSIX)
   std::optional<ConsoleEvent> console_event;  // on a Windows console (see HasConsoles)
 };
 
@@ -69,8 +76,9 @@ struct ProcessResult {
   std::string raw_out;       // stdout as written
   bool line_ends_ok = true;  // every line end was the platform's
   std::string err;
-  std::vector<size_t> stopped_at;   // the size of raw_out at each stop the child made
-  std::string console_event_error;  // why the console event could not be generated
+  std::vector<size_t> stopped_at;     // the size of raw_out at each stop the child made
+  std::string console_event_error;    // why the console event could not be generated
+  long console_event_to_end_ms = -1;  // from the console event to the program's end
   // On a Windows console: the last SGR sequence the console drew before the
   // launcher's end mark, which it draws in the attributes the program left.
   std::string console_end_look;
@@ -144,6 +152,9 @@ std::string ReadFileBytes(const std::string& path);
 struct FeedOptions {
   size_t chunk = 64 * 1024;            // bytes per write
   std::chrono::microseconds pause{0};  // between writes
+  // From the pipe's making until its writer opens it (POSIX), so that the
+  // tool waits in its open.
+  std::chrono::milliseconds open_after{0};
 };
 
 // A pipe that the tool opens by name as its container: a FIFO on POSIX, a

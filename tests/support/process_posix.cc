@@ -102,7 +102,8 @@ struct ChildPlan {
   int go_other_fd = -1;  // that other end, which the child closes first
   bool new_session = false;
   bool new_group = false;
-  std::string path;  // the program, found on PATH before the fork
+  std::vector<int> ignored;  // signals ignored from the start
+  std::string path;          // the program, found on PATH before the fork
   std::vector<std::string> words;
   std::vector<std::string> env;
   std::vector<char*> argv, envp;
@@ -112,11 +113,13 @@ struct ChildPlan {
 // each, and none blocked, whatever the test program was started with.
 constexpr int kDefaultSignals[] = {SIGPIPE, SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGTSTP};
 
-[[noreturn]] void StartChild(const ChildPlan& plan) {
+[[noreturn]] void ExecChild(const ChildPlan& plan) {
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
   for (const int signal_number : kDefaultSignals) ::sigaction(signal_number, &action, nullptr);
+  action.sa_handler = SIG_IGN;
+  for (const int signal_number : plan.ignored) ::sigaction(signal_number, &action, nullptr);
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -219,10 +222,19 @@ EnvChanges ChildChanges(const ProcessOptions& options) {
   return changes;
 }
 
-}  // namespace
+// A started child and the harness's ends of its standard streams.
+struct Child {
+  pid_t pid = -1;
+  int out = -1;   // its stdout's other end: a pipe's, or a pseudo-terminal's master
+  int err = -1;   // its stderr's
+  int feed = -1;  // its stdin's, when the test gives the bytes; else -1
+};
 
-ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                         const ProcessOptions& options) {
+// Makes the child's streams as the options ask, forks and execs it, and
+// keeps the harness's ends. The child waits, when it must, until its limits
+// are set.
+Child Start(const std::string& program, const std::vector<std::string>& args,
+            const ProcessOptions& options) {
   int out_pipe[2] = {-1, -1};
   int err_pipe[2] = {-1, -1};
   Check(::pipe2(err_pipe, O_CLOEXEC) == 0, "pipe");
@@ -266,6 +278,7 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   // its own would be, and the kernel drops the stop signals sent to it.
   plan.new_group = !options.signals.empty();
   plan.new_session = options.stdout_to == StdoutTo::kTerminal && !plan.new_group;
+  plan.ignored = options.ignored_signals;
   plan.words = EmulatorCommand();
   plan.words.push_back(program);
   plan.words.insert(plan.words.end(), args.begin(), args.end());
@@ -276,17 +289,18 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   for (std::string& line : plan.env) plan.envp.push_back(line.data());
   plan.envp.push_back(nullptr);
 
-  const pid_t pid = ::fork();
-  Check(pid >= 0, "fork");
-  if (pid == 0) StartChild(plan);
+  Child child;
+  child.pid = ::fork();
+  Check(child.pid >= 0, "fork");
+  if (child.pid == 0) ExecChild(plan);
   if (go_pipe[0] >= 0) {
     if (options.address_space_limit > 0) {
       const rlimit limit{options.address_space_limit, options.address_space_limit};
-      ::prlimit(pid, RLIMIT_AS, &limit, nullptr);
+      ::prlimit(child.pid, RLIMIT_AS, &limit, nullptr);
     }
     // SIGQUIT's default action would leave a core file.
     const rlimit no_core{0, 0};
-    if (!options.signals.empty()) ::prlimit(pid, RLIMIT_CORE, &no_core, nullptr);
+    if (!options.signals.empty()) ::prlimit(child.pid, RLIMIT_CORE, &no_core, nullptr);
     ::close(go_pipe[0]);
     ::close(go_pipe[1]);
   }
@@ -294,40 +308,55 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   if (out_fd != out_pipe[1]) ::close(out_fd);
   ::close(err_pipe[1]);
   if (in_fd >= 0) ::close(in_fd);
+  child.out = out_pipe[0];
+  child.err = err_pipe[0];
+  child.feed = feed_fd;
+  return child;
+}
 
-  // Feeds stdin from a thread; a write to a pipe the child has closed fails
-  // with EPIPE rather than ending the test.
-  std::thread feeder;
-  if (feed_fd >= 0) {
-    ::signal(SIGPIPE, SIG_IGN);
-    feeder = std::thread([fd = feed_fd, &bytes = *options.stdin_bytes] {
-      size_t done = 0;
-      while (done < bytes.size()) {
-        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) break;
-        done += static_cast<size_t>(put);
-      }
-      ::close(fd);
-    });
-  }
+// Feeds the bytes to the child's stdin from a thread; a write to a pipe
+// the child has closed fails with EPIPE rather than ending the test.
+std::thread Feed(int fd, const std::string& bytes) {
+  ::signal(SIGPIPE, SIG_IGN);
+  return std::thread([fd, &bytes] {
+    size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) break;
+      done += static_cast<size_t>(put);
+    }
+    ::close(fd);
+  });
+}
 
-  ProcessResult result;
-  auto deadline = std::chrono::steady_clock::now() + kTimeout;
-  int paused_fd = -1;  // the terminal's master once its output is paused
-  pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
-  std::string* sinks[2] = {&result.raw_out, &result.err};
-  int open_count = 2;
-  size_t next_signal = 0;
+// What Pump leaves for Reap: whether it has reaped the child already, and
+// the status it got.
+struct Pumped {
   bool reaped = false;
   int status = 0;
+};
+
+// Reads the child's stdout and stderr until both have closed (or the time
+// is out, when it kills the child), sending the signals when they are due,
+// continuing the child after each stop, and pausing the terminal or closing
+// stdout where the options say. Closes the harness's ends.
+Pumped Pump(const Child& child, const ProcessOptions& options, ProcessResult* result) {
+  const auto started = std::chrono::steady_clock::now();
+  auto deadline = started + kTimeout;
+  int paused_fd = -1;  // the terminal's master once its output is paused
+  pollfd fds[2] = {{child.out, POLLIN, 0}, {child.err, POLLIN, 0}};
+  std::string* sinks[2] = {&result->raw_out, &result->err};
+  int open_count = 2;
+  size_t next_signal = 0;
+  Pumped pumped;
   std::vector<char> buffer(65536);
   // Reads what is there to read of fds[i]; false once it has closed.
   const auto read_some = [&](int i) {
     const ssize_t got = ::read(fds[i].fd, buffer.data(), buffer.size());
     if (got > 0) sinks[i]->append(buffer.data(), static_cast<size_t>(got));
     if (got > 0 && i == 0 && options.stdout_to == StdoutTo::kTerminal && options.pause_after >= 0 &&
-        static_cast<long>(result.raw_out.size()) >= options.pause_after) {
+        static_cast<long>(result->raw_out.size()) >= options.pause_after) {
       PauseOutput(fds[i].fd);
       deadline = std::min(deadline, std::chrono::steady_clock::now() + kPausedTimeout);
       paused_fd = fds[i].fd;
@@ -336,7 +365,7 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
       return false;
     }
     const bool limit_reached = i == 0 && options.read_limit >= 0 &&
-                               static_cast<long>(result.raw_out.size()) >= options.read_limit;
+                               static_cast<long>(result->raw_out.size()) >= options.read_limit;
     // A pty master reports EIO once the slave side has gone.
     if (got <= 0 || limit_reached) {
       ::close(fds[i].fd);
@@ -351,35 +380,39 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   bool awaiting_stop = false;
   while (open_count > 0) {
     if (awaiting_stop) {
-      const pid_t got = ::waitpid(pid, &status, WUNTRACED | WNOHANG);
-      if (got == pid) {
+      const pid_t got = ::waitpid(child.pid, &pumped.status, WUNTRACED | WNOHANG);
+      if (got == child.pid) {
         awaiting_stop = false;
-        if (WIFSTOPPED(status)) {
+        if (WIFSTOPPED(pumped.status)) {
           // Everything written before the stop is there to read.
           pollfd out = fds[0];
           while (fds[0].fd >= 0 && ::poll(&out, 1, 0) > 0 && read_some(0)) {
           }
-          result.stopped_at.push_back(result.raw_out.size());
-          ::kill(pid, SIGCONT);
+          result->stopped_at.push_back(result->raw_out.size());
+          ::kill(child.pid, SIGCONT);
           continue;  // the next signal may be due now, with nothing to read
         } else {
-          reaped = true;
+          pumped.reaped = true;
         }
       }
     } else if (next_signal < options.signals.size() && (fds[0].fd >= 0 || paused_fd >= 0) &&
-               result.raw_out.size() >= options.signals[next_signal].after_bytes) {
+               result->raw_out.size() >= options.signals[next_signal].after_bytes &&
+               std::chrono::steady_clock::now() - started >= options.signals[next_signal].after) {
       const int signal_number = options.signals[next_signal++].signal;
-      ::kill(pid, signal_number);
+      ::kill(child.pid, signal_number);
       awaiting_stop = signal_number == SIGTSTP || signal_number == SIGSTOP;
     }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
-      result.timed_out = true;
-      ::kill(pid, SIGKILL);
+      result->timed_out = true;
+      ::kill(child.pid, SIGKILL);
       break;
     }
-    const int wait_ms = awaiting_stop ? 1 : static_cast<int>(left.count());
+    // A signal due by time, or right after another, is not kept waiting for output.
+    const bool signal_pending = next_signal < options.signals.size() &&
+                                (next_signal > 0 || options.signals[next_signal].after.count() > 0);
+    const int wait_ms = awaiting_stop || signal_pending ? 1 : static_cast<int>(left.count());
     const int ready = ::poll(fds, 2, wait_ms);
     if (ready < 0 && errno == EINTR) continue;
     for (int i = 0; i < 2; ++i) {
@@ -391,12 +424,30 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
     if (fd.fd >= 0) ::close(fd.fd);
   }
   if (paused_fd >= 0) ::close(paused_fd);
-  while (!reaped && ::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  return pumped;
+}
+
+// Waits for the child's end, unless Pump has seen it, and its feeder's, and
+// fills in how it ended.
+void Reap(const Child& child, Pumped pumped, std::thread* feeder, ProcessResult* result) {
+  while (!pumped.reaped && ::waitpid(child.pid, &pumped.status, 0) < 0 && errno == EINTR) {
   }
-  if (feeder.joinable()) feeder.join();
-  if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
-  result.out = FromPlatformLineEnds(result.raw_out, &result.line_ends_ok);
+  if (feeder->joinable()) feeder->join();
+  if (WIFEXITED(pumped.status)) result->status = WEXITSTATUS(pumped.status);
+  if (WIFSIGNALED(pumped.status)) result->signal = WTERMSIG(pumped.status);
+  result->out = FromPlatformLineEnds(result->raw_out, &result->line_ends_ok);
+}
+
+}  // namespace
+
+ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                         const ProcessOptions& options) {
+  const Child child = Start(program, args, options);
+  std::thread feeder;
+  if (child.feed >= 0) feeder = Feed(child.feed, *options.stdin_bytes);
+  ProcessResult result;
+  const Pumped pumped = Pump(child, options, &result);
+  Reap(child, pumped, &feeder, &result);
   return result;
 }
 
@@ -474,6 +525,10 @@ PipeInput::PipeInput(const TempDir& dir, std::string bytes, FeedOptions feed)
   state_->writer = std::thread([this, bytes = std::move(bytes), feed] {
     // Opening for writing without blocking fails until a reader has the FIFO
     // open, so the thread can notice that it is no longer wanted.
+    const auto opening = std::chrono::steady_clock::now() + feed.open_after;
+    while (!state_->stop && std::chrono::steady_clock::now() < opening) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     const auto deadline = std::chrono::steady_clock::now() + kTimeout;
     int fd = -1;
     while (!state_->stop && std::chrono::steady_clock::now() < deadline) {

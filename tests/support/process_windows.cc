@@ -15,7 +15,9 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -188,6 +190,14 @@ class ConsoleReader {
       return ended_ || text_.find(kConsoleEndMark) != std::string::npos;
     });
   }
+  // False when the console has not shown n bytes within the time, or its
+  // pipe has ended first.
+  bool WaitForSize(size_t n, DWORD ms) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, std::chrono::milliseconds(ms),
+                      [this, n] { return ended_ || text_.size() >= n; });
+    return text_.size() >= n;
+  }
   // Once the console is closed: everything read, when the pipe has ended
   // within the time, or else what had come.
   std::string Finish(DWORD ms) {
@@ -295,10 +305,25 @@ bool StartProcess(std::wstring* command, DWORD flags, std::wstring* environment,
   }
 }
 
-}  // namespace
+// A started program (on a console, the launcher that runs it) and the
+// harness's ends of its streams.
+struct Child {
+  PROCESS_INFORMATION process{};
+  HANDLE job = nullptr;  // on a console, the launcher and the program's
+  HPCON console = nullptr;
+  std::unique_ptr<ConsoleReader> console_reader;
+  std::unique_ptr<Pipe> keys;  // the console's input, open while the console lives
+  HANDLE out = nullptr;        // stdout's read end (on a console, the launcher's)
+  HANDLE err = nullptr;
+  HANDLE feed = nullptr;  // stdin's write end, when the test gives the bytes
+  HANDLE go = nullptr;    // the launcher's stdin, for an event due by bytes
+  bool on_console = false;
+};
 
-ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                         const ProcessOptions& options) {
+// Makes the program's streams as the options ask (on a console, a pseudo
+// console and the launcher in it) and starts it.
+Child Start(const std::string& program, const std::vector<std::string>& args,
+            const ProcessOptions& options) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   const bool on_console = options.stdout_to == StdoutTo::kTerminal;
   Pipe out(false, true);
@@ -317,6 +342,19 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
     stdin_handle = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                                  OPEN_EXISTING, 0, nullptr);
     Check(stdin_handle != INVALID_HANDLE_VALUE, "open NUL");
+  }
+  // An event due once the console has shown so many bytes: the launcher
+  // generates it when a byte comes on its stdin, which the program does not
+  // get (its stdin is the console's).
+  const bool event_by_bytes =
+      on_console && options.console_event && options.console_event->after_bytes > 0;
+  std::optional<Pipe> go;
+  if (event_by_bytes) {
+    if (stdin_handle != nullptr && stdin_handle != INVALID_HANDLE_VALUE && !in) {
+      ::CloseHandle(stdin_handle);
+    }
+    go.emplace(true, false);
+    stdin_handle = go->read;
   }
   // On a console the pipe is the launcher's stdout, which carries the
   // console's state; the program's stdout is the console.
@@ -341,7 +379,9 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
     }
     if (options.console_event) {
       command += options.console_event->ctrl_break ? L" --ctrl-event break " : L" --ctrl-event c ";
-      command += std::to_wstring(options.console_event->after_ms);
+      command += options.console_event->after_bytes > 0
+                     ? std::wstring(L"go")
+                     : std::to_wstring(options.console_event->after_ms);
     }
     command += L" ";
   }
@@ -349,9 +389,8 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   for (const std::string& arg : args) command += L" " + Quote(Wide(arg));
   std::wstring environment = EnvironmentBlock(options);
 
-  HPCON console = nullptr;
-  std::optional<ConsoleReader> console_reader;
-  std::optional<Pipe> keys;  // the console's input, open while the console lives
+  Child child;
+  child.on_console = on_console;
   std::vector<char> attributes;
   STARTUPINFOEXW startup{};
   startup.StartupInfo.cb = sizeof startup.StartupInfo;
@@ -361,15 +400,15 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   startup.StartupInfo.hStdError = err.write;
   DWORD flags = CREATE_UNICODE_ENVIRONMENT;
   if (on_console) {
-    keys.emplace(false, false);
+    child.keys = std::make_unique<Pipe>(false, false);
     HANDLE screen_read = nullptr;  // what the console emits
     HANDLE screen_write = nullptr;
     MakeScreenPipe(&screen_read, &screen_write);
-    console_reader.emplace(screen_read);
-    const HRESULT made = ::CreatePseudoConsole({kConsoleWidth, kConsoleHeight}, keys->read,
-                                               screen_write, 0, &console);
+    child.console_reader = std::make_unique<ConsoleReader>(screen_read);
+    const HRESULT made = ::CreatePseudoConsole({kConsoleWidth, kConsoleHeight}, child.keys->read,
+                                               screen_write, 0, &child.console);
     ::CloseHandle(screen_write);
-    Pipe::Close(&keys->read);
+    Pipe::Close(&child.keys->read);
     if (FAILED(made)) ::SetLastError(static_cast<DWORD>(made));
     Check(SUCCEEDED(made), "CreatePseudoConsole");
     SIZE_T size = 0;
@@ -380,14 +419,14 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
           "InitializeProcThreadAttributeList");
     Check(
         ::UpdateProcThreadAttribute(startup.lpAttributeList, 0, PROC_THREAD_ATTRIBUTE_PSEUDOCONSOLE,
-                                    console, sizeof console, nullptr, nullptr) != 0,
+                                    child.console, sizeof child.console, nullptr, nullptr) != 0,
         "UpdateProcThreadAttribute");
     startup.StartupInfo.cb = sizeof startup;
     flags |= EXTENDED_STARTUPINFO_PRESENT;
   }
   // On a console the launcher and the program run in a job, so that a
   // timeout ends both, and nothing outlives the run.
-  HANDLE job = nullptr;
+  HANDLE& job = child.job;
   if (on_console) {
     job = ::CreateJobObjectW(nullptr, nullptr);
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
@@ -397,7 +436,7 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
           "CreateJobObjectW");
     flags |= CREATE_SUSPENDED;
   }
-  PROCESS_INFORMATION process{};
+  PROCESS_INFORMATION& process = child.process;
   DWORD start_error = ERROR_SUCCESS;
   int attempts = 0;
   const bool started = StartProcess(&command, flags, &environment, &startup.StartupInfo, &process,
@@ -414,25 +453,38 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   Pipe::Close(&err.write);
   if (in) {
     Pipe::Close(&in->read);
+  } else if (go) {
+    Pipe::Close(&go->read);
   } else if (stdin_handle != nullptr && stdin_handle != INVALID_HANDLE_VALUE) {
     ::CloseHandle(stdin_handle);
   }
   if (stdout_file != nullptr) ::CloseHandle(stdout_file);
   if (!started) {
-    if (console != nullptr) ::ClosePseudoConsole(console);
+    if (child.console != nullptr) ::ClosePseudoConsole(child.console);
     if (job != nullptr) ::CloseHandle(job);
     throw std::runtime_error("CreateProcessW failed after " + std::to_string(attempts) +
                              (attempts == 1 ? " try: " : " tries: ") + ErrorText(start_error));
   }
 
-  ProcessResult result;
-  std::string launcher_out;
-  std::thread out_reader(Drain, out.Release(&out.read),
-                         on_console ? &launcher_out : &result.raw_out, options.read_limit);
-  std::thread err_reader(Drain, err.Release(&err.read), &result.err, -1);
+  child.out = out.Release(&out.read);
+  child.err = err.Release(&err.read);
+  if (in) child.feed = in->Release(&in->write);
+  if (go) child.go = go->Release(&go->write);
+  return child;
+}
+
+// Reads the program's output and errors to their ends, feeds its stdin,
+// sends the launcher its byte when the event is due by bytes, and waits for
+// the program's end (killing it after the timeout) and, on a console, for
+// the launcher's end mark; then closes the console.
+void Pump(Child& child, const ProcessOptions& options, ProcessResult* result,
+          std::string* launcher_out) {
+  std::thread out_reader(Drain, child.out, child.on_console ? launcher_out : &result->raw_out,
+                         options.read_limit);
+  std::thread err_reader(Drain, child.err, &result->err, -1);
   std::thread feeder;
-  if (in) {
-    feeder = std::thread([pipe = in->Release(&in->write), &bytes = *options.stdin_bytes] {
+  if (child.feed != nullptr) {
+    feeder = std::thread([pipe = child.feed, &bytes = *options.stdin_bytes] {
       size_t done = 0;
       while (done < bytes.size()) {
         DWORD put = 0;
@@ -443,49 +495,96 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
       ::CloseHandle(pipe);
     });
   }
-  if (::WaitForSingleObject(process.hProcess, kTimeoutMs) == WAIT_TIMEOUT) {
-    result.timed_out = true;
-    if (job != nullptr) ::TerminateJobObject(job, 1);
-    ::TerminateProcess(process.hProcess, 1);
-    ::WaitForSingleObject(process.hProcess, INFINITE);
+  // Sends the launcher its byte once the console has shown enough, or gives
+  // up when the launcher has ended or the time is out; closing the pipe
+  // without a byte tells the launcher that no event is to come.
+  std::thread event_sender;
+  if (child.go != nullptr) {
+    event_sender = std::thread([pipe = child.go, &reader = *child.console_reader,
+                                bytes = options.console_event->after_bytes,
+                                launcher = child.process.hProcess] {
+      const ULONGLONG start = ::GetTickCount64();
+      while (::GetTickCount64() - start < kTimeoutMs) {
+        if (reader.WaitForSize(bytes, 50)) {
+          DWORD put = 0;
+          ::WriteFile(pipe, "g", 1, &put, nullptr);
+          break;
+        }
+        if (::WaitForSingleObject(launcher, 0) != WAIT_TIMEOUT) break;
+      }
+      ::CloseHandle(pipe);
+    });
   }
-  if (console != nullptr) {
+  if (::WaitForSingleObject(child.process.hProcess, kTimeoutMs) == WAIT_TIMEOUT) {
+    result->timed_out = true;
+    if (child.job != nullptr) ::TerminateJobObject(child.job, 1);
+    ::TerminateProcess(child.process.hProcess, 1);
+    ::WaitForSingleObject(child.process.hProcess, INFINITE);
+  }
+  if (event_sender.joinable()) event_sender.join();
+  if (child.console != nullptr) {
     // Everything the program wrote has been shown once the mark has come.
-    if (!result.timed_out && !console_reader->WaitForMark(kMarkTimeoutMs)) result.timed_out = true;
-    ::ClosePseudoConsole(console);
-    keys.reset();
-    const std::string screen = console_reader->Finish(kMarkTimeoutMs);
-    result.raw_out = FromConsole(screen);
-    result.console_end_look = LastSgrBefore(screen, screen.find(kConsoleEndMark));
+    if (!result->timed_out && !child.console_reader->WaitForMark(kMarkTimeoutMs))
+      result->timed_out = true;
+    ::ClosePseudoConsole(child.console);
+    child.keys.reset();
+    const std::string screen = child.console_reader->Finish(kMarkTimeoutMs);
+    result->raw_out = FromConsole(screen);
+    result->console_end_look = LastSgrBefore(screen, screen.find(kConsoleEndMark));
   }
-  if (job != nullptr) ::CloseHandle(job);
+  if (child.job != nullptr) ::CloseHandle(child.job);
   out_reader.join();
   err_reader.join();
   if (feeder.joinable()) feeder.join();
+}
+
+// Takes the program's exit status, and on a console what the launcher
+// reported: the console's state before and after, and the event's.
+void Reap(const Child& child, std::string* launcher_out, ProcessResult* result) {
+  std::string& launcher_out_text = *launcher_out;
   DWORD code = 0;
-  ::GetExitCodeProcess(process.hProcess, &code);
-  result.status = static_cast<int>(code);
-  if (on_console && code == kLauncherTimedOut) result.timed_out = true;
+  ::GetExitCodeProcess(child.process.hProcess, &code);
+  result->status = static_cast<int>(code);
+  if (child.on_console && code == kLauncherTimedOut) result->timed_out = true;
   // The launcher's own failure is shown where the test looks for the
   // program's complaints.
-  if (on_console && code == kLauncherFailed) result.err += "console launcher: " + launcher_out;
-  ::CloseHandle(process.hThread);
-  ::CloseHandle(process.hProcess);
-  if (on_console && launcher_out.find(kNoControlEvent) != std::string::npos) {
-    const size_t at = launcher_out.find(kNoControlEvent);
-    const size_t end = launcher_out.find('\n', at);
-    result.console_event_error = launcher_out.substr(at, end - at);
-    launcher_out.erase(at, end == std::string::npos ? end : end + 1 - at);
+  if (child.on_console && code == kLauncherFailed)
+    result->err += "console launcher: " + launcher_out_text;
+  ::CloseHandle(child.process.hThread);
+  ::CloseHandle(child.process.hProcess);
+  if (child.on_console && launcher_out_text.find(kNoControlEvent) != std::string::npos) {
+    const size_t at = launcher_out_text.find(kNoControlEvent);
+    const size_t end = launcher_out_text.find('\n', at);
+    result->console_event_error = launcher_out_text.substr(at, end - at);
+    launcher_out_text.erase(at, end == std::string::npos ? end : end + 1 - at);
   }
-  if (on_console) {
-    const size_t line_end = launcher_out.find('\n');
-    result.console_before = launcher_out.substr(0, line_end);
+  if (child.on_console && launcher_out_text.find(kEventToEnd) != std::string::npos) {
+    const size_t at = launcher_out_text.find(kEventToEnd);
+    const size_t end = launcher_out_text.find('\n', at);
+    result->console_event_to_end_ms =
+        std::stol(launcher_out_text.substr(at + std::strlen(kEventToEnd), end - at));
+    launcher_out_text.erase(at, end == std::string::npos ? end : end + 1 - at);
+  }
+  if (child.on_console) {
+    const size_t line_end = launcher_out_text.find('\n');
+    result->console_before = launcher_out_text.substr(0, line_end);
     if (line_end != std::string::npos) {
-      result.console_after = launcher_out.substr(line_end + 1);
-      result.console_after = result.console_after.substr(0, result.console_after.find('\n'));
+      result->console_after = launcher_out_text.substr(line_end + 1);
+      result->console_after = result->console_after.substr(0, result->console_after.find('\n'));
     }
   }
-  result.out = FromPlatformLineEnds(result.raw_out, &result.line_ends_ok);
+  result->out = FromPlatformLineEnds(result->raw_out, &result->line_ends_ok);
+}
+
+}  // namespace
+
+ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                         const ProcessOptions& options) {
+  Child child = Start(program, args, options);
+  ProcessResult result;
+  std::string launcher_out;
+  Pump(child, options, &result, &launcher_out);
+  Reap(child, &launcher_out, &result);
   return result;
 }
 

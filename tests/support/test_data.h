@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/container_writer.h"
+#include "support/shown_text.h"
 
 namespace pelmar::testing {
 
@@ -40,14 +41,6 @@ inline std::vector<std::string> ModeArgs(bool list_mode, const std::string& file
   return list_mode ? std::vector<std::string>{"-l", file} : std::vector<std::string>{file};
 }
 
-// The length of the SGR sequence ("ESC [", digits and ';', "m") at text[i], or 0.
-inline size_t SgrLengthAt(const std::string& text, size_t i) {
-  if (text.compare(i, 2, "\x1b[") != 0) return 0;
-  size_t end = i + 2;
-  while (end < text.size() && ((text[end] >= '0' && text[end] <= '9') || text[end] == ';')) ++end;
-  return end < text.size() && text[end] == 'm' ? end + 1 - i : 0;
-}
-
 // The SGR sequences of text, in order.
 inline std::vector<std::string> SgrSequences(const std::string& text) {
   std::vector<std::string> found;
@@ -61,19 +54,7 @@ inline std::vector<std::string> SgrSequences(const std::string& text) {
   return found;
 }
 
-// text with every SGR sequence removed.
-inline std::string WithoutSgr(const std::string& text) {
-  std::string plain;
-  plain.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    const size_t length = SgrLengthAt(text, i);
-    if (length > 0) {
-      i += length - 1;
-    } else {
-      plain += text[i];
-    }
-  }
-  return plain;
-}
+// text as a terminal shows it, without its SGR sequences (see Render).
+inline std::string WithoutSgr(const std::string& text) { return Render(text).text; }
 
 }  // namespace pelmar::testing
