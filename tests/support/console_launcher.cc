@@ -9,7 +9,7 @@
 // With --code-page the console's input and output code pages are set to N
 // before the command starts. With --ctrl-event the launcher generates that
 // console control event (Ctrl+C or Ctrl+Break) for every process on the
-// console MS milliseconds after the command has started, and survives it
+// console MS milliseconds after the command's first output, and survives it
 // itself. On its standard output the launcher writes the
 // console's state before and after the command (see ConsoleState), and once
 // the command has ended it writes kConsoleEndMark on the console, so that whoever
@@ -34,6 +34,7 @@ namespace {
 using pelmar::testing::ErrorText;
 
 constexpr DWORD kTimeoutMs = 50 * 1000;
+constexpr DWORD kFirstOutputPollMs = 5;
 constexpr DWORD kTimedOut = pelmar::testing::kLauncherTimedOut;
 constexpr DWORD kFailed = pelmar::testing::kLauncherFailed;
 
@@ -133,6 +134,9 @@ int wmain(int argc, wchar_t** argv) {
   startup.hStdInput = in;
   startup.hStdOutput = out;
   startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+  // Where the cursor is before the command writes anything.
+  CONSOLE_SCREEN_BUFFER_INFO before{};
+  const bool known = ::GetConsoleScreenBufferInfo(out, &before) != 0;
   PROCESS_INFORMATION process{};
   for (int attempt = 1;; ++attempt) {
     if (::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
@@ -148,6 +152,20 @@ int wmain(int argc, wchar_t** argv) {
     ::Sleep(static_cast<DWORD>(100 * attempt));
   }
   DWORD status = 0;
+  // The delay counts from the command's first output: on a busy machine the
+  // start of a process can take longer than the delay, and an event that
+  // comes before the command is under way ends nothing.
+  if (ctrl_event) {
+    CONSOLE_SCREEN_BUFFER_INFO now{};
+    for (DWORD waited = 0; known && waited < kTimeoutMs; waited += kFirstOutputPollMs) {
+      if (!::GetConsoleScreenBufferInfo(out, &now) ||
+          now.dwCursorPosition.X != before.dwCursorPosition.X ||
+          now.dwCursorPosition.Y != before.dwCursorPosition.Y ||
+          ::WaitForSingleObject(process.hProcess, kFirstOutputPollMs) != WAIT_TIMEOUT) {
+        break;
+      }
+    }
+  }
   if (ctrl_event && ::WaitForSingleObject(process.hProcess, event_after_ms) == WAIT_TIMEOUT &&
       !::GenerateConsoleCtrlEvent(event, 0)) {
     Report(pelmar::testing::kNoControlEvent + ErrorText(::GetLastError()));
