@@ -51,7 +51,9 @@ bool TakeConsoleForGood(LONG to) {
     if (was == kFree) return true;
     if (was != kWriting) return false;
     if (::GetTickCount64() - start >= kWriteWaitMs) {
-      ::InterlockedCompareExchange(&g_console_state, to, kWriting);
+      // The call may have ended since the exchange above: then the console
+      // is free, and the next pass takes it.
+      if (::InterlockedCompareExchange(&g_console_state, to, kWriting) == kFree) continue;
       return false;
     }
     ::Sleep(1);
@@ -161,7 +163,17 @@ std::unique_ptr<TerminalRestorer> TurnOnConsoleColour(HANDLE console) {
 }
 
 void ResetConsoleNow() {
-  if (g_colour == kOn) EndColour(TakeConsoleForGood(kClosed));
+  if (g_colour != kOn) return;
+  const bool taken = TakeConsoleForGood(kClosed);
+  // A control handler that has taken the console writes the reset itself:
+  // it is given the same bounded time to begin, and only then is the mode
+  // restored from here, without the reset.
+  if (!taken && g_console_state == kEnding) {
+    for (int waited = 0; waited < 2 * static_cast<int>(kWriteWaitMs) && g_colour == kOn; ++waited) {
+      ::Sleep(1);
+    }
+  }
+  EndColour(taken);
 }
 
 void EndColourNow() { ResetConsoleNow(); }
