@@ -153,7 +153,13 @@ class PausedTerminal : public Signals, public ::testing::WithParamInterface<Paus
 TEST_P(PausedTerminal, DoesNotKeepTheSignalFromEndingTheRun) {
   const PausedCase& c = GetParam();
   std::vector<SignalAt> signals;
-  for (const int signal_number : c.sent) signals.push_back({kAt, signal_number});
+  // A second signal comes while the first one's reset waits for the paused
+  // terminal (100 ms), not with it: sent together, the two may be taken in
+  // either order.
+  for (const int signal_number : c.sent) {
+    signals.push_back(
+        {kAt, signal_number, {}, std::chrono::milliseconds(signals.empty() ? 0 : 40)});
+  }
   ProcessOptions options = OnTerminal(signals);
   options.pause_after = static_cast<long>(kAt);
   options.ignored_signals = c.ignored;

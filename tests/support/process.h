@@ -33,6 +33,9 @@ struct SignalAt {
   size_t after_bytes = 0;
   int signal = 0;
   std::chrono::milliseconds after{0};
+  // And at least this long after the signal before it, so that the program
+  // has taken that one when this one comes, however busy the machine.
+  std::chrono::milliseconds after_previous{0};
 };
 
 // A console control event for every process on a Windows console (see

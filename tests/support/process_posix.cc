@@ -343,6 +343,7 @@ struct Pumped {
 // stdout where the options say. Closes the harness's ends.
 Pumped Pump(const Child& child, const ProcessOptions& options, ProcessResult* result) {
   const auto started = std::chrono::steady_clock::now();
+  auto last_signal = started;
   auto deadline = started + kTimeout;
   int paused_fd = -1;  // the terminal's master once its output is paused
   pollfd fds[2] = {{child.out, POLLIN, 0}, {child.err, POLLIN, 0}};
@@ -397,9 +398,12 @@ Pumped Pump(const Child& child, const ProcessOptions& options, ProcessResult* re
       }
     } else if (next_signal < options.signals.size() && (fds[0].fd >= 0 || paused_fd >= 0) &&
                result->raw_out.size() >= options.signals[next_signal].after_bytes &&
-               std::chrono::steady_clock::now() - started >= options.signals[next_signal].after) {
+               std::chrono::steady_clock::now() - started >= options.signals[next_signal].after &&
+               std::chrono::steady_clock::now() - last_signal >=
+                   options.signals[next_signal].after_previous) {
       const int signal_number = options.signals[next_signal++].signal;
       ::kill(child.pid, signal_number);
+      last_signal = std::chrono::steady_clock::now();
       awaiting_stop = signal_number == SIGTSTP || signal_number == SIGSTOP;
     }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
