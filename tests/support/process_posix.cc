@@ -465,18 +465,30 @@ bool HasSignals() { return true; }
 bool UnderWine() { return false; }
 bool HasIoShim() { return std::string(PELMAR_IO_SHIM).size() > 0; }
 
-// An emulator reserves the guest's whole address space, and a sanitizer
-// runtime its shadow memory, so neither starts under a tight limit.
-bool HasAddressSpaceLimit() {
+namespace {
+
+// The tests are built as the tool is: with a sanitizer or without.
+bool UnderAddressSanitizer() {
 #if defined(__SANITIZE_ADDRESS__)
-  return false;
+  return true;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
+  return true;
+#endif
+#endif
   return false;
-#endif
-#endif
-  return !UnderEmulator();
 }
+
+}  // namespace
+
+// An emulator reserves the guest's whole address space, and a sanitizer
+// runtime its shadow memory, so neither starts under a tight limit.
+bool HasAddressSpaceLimit() { return !UnderAddressSanitizer() && !UnderEmulator(); }
+
+// A sanitizer runtime, linked into the tool, defines operator new there,
+// ahead of any preloaded library's.
+bool HasAllocationFaults() { return HasIoShim() && !UnderAddressSanitizer(); }
+
 const char* PlatformLineEnd() { return "\n"; }
 
 std::string CodesetUnder(const EnvChanges& env) {
