@@ -2,6 +2,7 @@
 // terminal's colour reset, and the signal's default action still happens.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <iostream>
 #include <ostream>
@@ -11,6 +12,7 @@
 #include "support/container_writer.h"
 #include "support/process.h"
 #include "support/shown_text.h"
+#include "support/skipped_cases.h"
 #include "support/test_data.h"
 
 namespace pelmar::testing {
@@ -170,7 +172,11 @@ TEST_P(PausedTerminal, DoesNotKeepTheSignalFromEndingTheRun) {
   // back (riscv64 does every time), so there such a case shows only that
   // the run still ends as the first signal ends it.
   const bool stop_held_back = c.sent.size() > 1 && c.sent.back() == SIGTSTP;
-  if (!(stop_held_back && UnderEmulator())) {
+  if (stop_held_back && UnderEmulator()) {
+    std::cout << "under an emulator the stops are not checked: the run stopped "
+              << result.stopped_at.size() << " times, where " << c.stops
+              << " were expected; its stderr: \"" << result.err << "\"\n";
+  } else {
     EXPECT_EQ(result.stopped_at.size(), c.stops);
   }
   ASSERT_GE(result.raw_out.size(), kAt);
@@ -304,11 +310,17 @@ TEST_P(ConsoleEvents, EndAColouredRunWithTheColourResetAndTheModeRestored) {
   // out under wine runs once more, and a hang of the tool's own would time
   // out again.
   if (UnderWine() && result.timed_out) {
-    std::cout << "the run timed out under wine; the case runs again\n";
+    std::cout << "the run timed out under wine; the case runs again. The first run's stderr: \""
+              << result.err << "\"; it showed " << result.out.size() << " bytes, ending \""
+              << result.out.substr(result.out.size() - std::min<size_t>(result.out.size(), 200))
+              << "\"\n";
     result = RunPelmar({file_}, options);
   }
   if (!result.console_event_error.empty()) {
-    GTEST_SKIP() << "the console launcher says " << result.console_event_error;
+    const std::string why = "the console launcher says " + result.console_event_error;
+    // wine cannot generate Ctrl+Break in a pseudo console at all.
+    if (UnderWine() && c.ctrl_break) GTEST_SKIP() << why;
+    SKIP_CASE(why);
   }
   EXPECT_FALSE(result.timed_out);
   // The default handler ends the process: wine 8's with status 0. An event

@@ -513,8 +513,9 @@ bool MakeLocale(const std::string& dir, const std::string& name, const std::stri
   }
   const std::string order =
       std::endian::native == std::endian::big ? " --big-endian" : " --little-endian";
+  const std::string log = dir + "/" + name + ".log";
   const std::string command = "localedef -c -i " + source + " -f " + charmap + order + " " + dir +
-                              "/" + name + " >/dev/null 2>&1";
+                              "/" + name + " >" + log + " 2>&1";
   // localedef's status says no more than whether the locale folder is there.
   if (std::system(command.c_str()) == -1) {
     *why = "localedef could not be started";
@@ -522,7 +523,10 @@ bool MakeLocale(const std::string& dir, const std::string& name, const std::stri
   }
   struct stat info {};
   if (::stat((dir + "/" + name + "/LC_CTYPE").c_str(), &info) != 0) {
-    *why = "localedef could not make " + name + " (Debian's locales package has the sources)";
+    std::string said = ReadFileBytes(log);
+    if (said.size() > 600) said = "..." + said.substr(said.size() - 600);
+    *why = "localedef could not make " + name +
+           " (Debian's locales package has the sources); it said: " + said;
     return false;
   }
   return true;
