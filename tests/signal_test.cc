@@ -208,17 +208,32 @@ TEST_F(Signals, WithoutColourNothingIsAdded) {
 // Each stop resets the colour; when continued, the run sets the colour in
 // effect again and goes on where it was, so that the terminal shows what the
 // uninterrupted run shows. The next stop is caught again, and so is a
-// signal that ends the run after that.
+// signal that ends the run after that. A second stop sent as soon as the
+// run is continued may come before the stop is caught again, and then
+// stops the run as the default action does: nothing has been written since
+// the first one's reset.
 TEST_F(Signals, AStopResetsTheColourEveryTimeAndTheRunGoesOn) {
   const Shown whole = Render(full_);
-  for (const bool then_interrupted : {false, true}) {
+  const struct {
+    const char* what;
+    size_t stops_at_each_point;
+    bool then_interrupted;
+  } variants[] = {
+      {"stops", 1, false},
+      {"stops, then SIGINT", 1, true},
+      {"two stops at each point, the second as soon as the run goes on", 2, false},
+  };
+  for (const auto& variant : variants) {
+    const bool then_interrupted = variant.then_interrupted;
     std::vector<SignalAt> signals;
-    for (const size_t at : kPoints) signals.push_back({at, SIGTSTP});
+    for (const size_t at : kPoints) {
+      for (size_t k = 0; k < variant.stops_at_each_point; ++k) signals.push_back({at, SIGTSTP});
+    }
     if (then_interrupted) signals.push_back({full_.size() / 4 * 3, SIGINT});
     const ProcessResult result = Run(signals);
-    const std::string what = then_interrupted ? "stops, then SIGINT" : "stops";
+    const std::string what = variant.what;
     EXPECT_FALSE(result.timed_out) << what;
-    ASSERT_EQ(result.stopped_at.size(), std::size(kPoints)) << what;
+    ASSERT_EQ(result.stopped_at.size(), std::size(kPoints) * variant.stops_at_each_point) << what;
     for (size_t k = 0; k < result.stopped_at.size(); ++k) {
       const std::string before = result.raw_out.substr(0, result.stopped_at[k]);
       EXPECT_TRUE(Render(before).end.plain()) << what << ", stop " << k;
