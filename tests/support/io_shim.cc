@@ -157,8 +157,8 @@ int Fcntl(Function real, int fd, int command, void* arg) {
 #endif
 }
 
-// The next operator new, the C++ runtime's (or a sanitizer's), by the name
-// it has on this target: its size parameter is a size_t.
+// The C++ runtime's operator new, by the name it has on this target: its
+// size parameter is a size_t.
 template <typename Function>
 Function NextNew(bool array) {
   constexpr bool kLong = std::is_same_v<std::size_t, unsigned long>;
@@ -176,8 +176,8 @@ void* New(std::size_t n, bool array) {
 
 }  // namespace
 
-// Every allocation of the C++ runtime's other forms (nothrow) goes through
-// these two.
+// The C++ runtime's nothrow forms call these two; the aligned forms, which
+// the tool does not use, are left as they are.
 void* operator new(std::size_t n) { return New(n, false); }
 void* operator new[](std::size_t n) { return New(n, true); }
 
