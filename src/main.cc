@@ -1,4 +1,3 @@
-#include <cstdlib>
 #include <exception>
 
 #include "platform/cpu.h"
@@ -23,13 +22,7 @@ int RunOnStdout(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // With memory nearly gone the C++ runtime may not even manage to throw
-  // std::bad_alloc and terminates instead: a quiet failure all the same, and
-  // the terminal's colour is reset first.
-  std::set_terminate([] {
-    pelmar::platform::EndColourNow();
-    std::_Exit(1);
-  });
+  std::set_terminate(pelmar::platform::EndOnTerminate);
   // Out of memory is the only exception the run can meet; it is a failure
   // like any other, and standard error stays quiet. The colour is reset as
   // the stack unwinds (see TerminalRestorer).

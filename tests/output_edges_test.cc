@@ -100,6 +100,39 @@ TEST(FailedWrites, OnAColouredTerminalLeaveTheColourReset) {
   }
 }
 
+// A coloured run on a terminal that runs out of memory (std::bad_alloc)
+// inside a coloured line: the run is a failure like any other, quiet, and
+// the terminal gets the reset. A line longer than the write buffer goes out
+// in parts, and the sink grows its buffer for the second part once the
+// first is on the terminal: there the allocation fails.
+TEST(OutOfMemory, OnAColouredTerminalLeavesTheColourResetAndFailsQuietly) {
+  if (!HasAllocationFaults() || !HasPseudoTerminals()) {
+    GTEST_SKIP() << "no way to make the tool's allocations fail here";
+  }
+  TempDir dir;
+  const std::string missing = dir.path() + "/" + std::string(20000, 'n');
+  ProcessOptions options;
+  options.io_shim = true;
+  options.stdout_to = StdoutTo::kTerminal;
+  options.env = {{"TERM", "xterm"}, {"LC_ALL", "C"}};
+  const ProcessResult whole = RunPelmar({missing}, options);
+  ASSERT_EQ(whole.status, 1);
+  const Shown whole_shown = Render(whole.raw_out);
+  ASSERT_NE(whole_shown.text.find("Can't open file"), std::string::npos) << whole.out;
+  options.env.push_back({"PELMAR_SHIM_NEW_FAIL_AFTER", "1"});
+  const ProcessResult result = RunPelmar({missing}, options);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.err, "");
+  const Shown shown = Render(result.raw_out);
+  ASSERT_LT(shown.text.size(), whole_shown.text.size()) << "memory did not run out";
+  EXPECT_TRUE(shown == whole_shown.Prefix(shown.text.size())) << "not the run's first bytes";
+  ASSERT_FALSE(shown.looks.empty());
+  EXPECT_TRUE(shown.looks.back().red()) << "the run did not stop inside the red line";
+  EXPECT_TRUE(shown.end.plain()) << "the colour was left on";
+  EXPECT_TRUE(result.raw_out.ends_with("\x1b[0m")) << "the reset is not the last thing written";
+}
+
 // A terminal whose other end closes in the middle of the run (its window
 // closed, its session gone): the run is a failure, with colour or without.
 TEST(FailedWrites, OnATerminalWhoseOtherEndClosesAreAFailure) {

@@ -2,6 +2,7 @@
 // terminal's colour reset, and the signal's default action still happens.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <iostream>
 #include <ostream>
@@ -11,6 +12,7 @@
 #include "support/container_writer.h"
 #include "support/process.h"
 #include "support/shown_text.h"
+#include "support/skipped_cases.h"
 #include "support/test_data.h"
 
 namespace pelmar::testing {
@@ -170,7 +172,11 @@ TEST_P(PausedTerminal, DoesNotKeepTheSignalFromEndingTheRun) {
   // back (riscv64 does every time), so there such a case shows only that
   // the run still ends as the first signal ends it.
   const bool stop_held_back = c.sent.size() > 1 && c.sent.back() == SIGTSTP;
-  if (!(stop_held_back && UnderEmulator())) {
+  if (stop_held_back && UnderEmulator()) {
+    std::cout << "under an emulator the stops are not checked: the run stopped "
+              << result.stopped_at.size() << " times, where " << c.stops
+              << " were expected; its stderr: \"" << result.err << "\"\n";
+  } else {
     EXPECT_EQ(result.stopped_at.size(), c.stops);
   }
   ASSERT_GE(result.raw_out.size(), kAt);
@@ -202,17 +208,32 @@ TEST_F(Signals, WithoutColourNothingIsAdded) {
 // Each stop resets the colour; when continued, the run sets the colour in
 // effect again and goes on where it was, so that the terminal shows what the
 // uninterrupted run shows. The next stop is caught again, and so is a
-// signal that ends the run after that.
+// signal that ends the run after that. A second stop sent as soon as the
+// run is continued may come before the stop is caught again, and then
+// stops the run as the default action does: nothing has been written since
+// the first one's reset.
 TEST_F(Signals, AStopResetsTheColourEveryTimeAndTheRunGoesOn) {
   const Shown whole = Render(full_);
-  for (const bool then_interrupted : {false, true}) {
+  const struct {
+    const char* what;
+    size_t stops_at_each_point;
+    bool then_interrupted;
+  } variants[] = {
+      {"stops", 1, false},
+      {"stops, then SIGINT", 1, true},
+      {"two stops at each point, the second as soon as the run goes on", 2, false},
+  };
+  for (const auto& variant : variants) {
+    const bool then_interrupted = variant.then_interrupted;
     std::vector<SignalAt> signals;
-    for (const size_t at : kPoints) signals.push_back({at, SIGTSTP});
+    for (const size_t at : kPoints) {
+      for (size_t k = 0; k < variant.stops_at_each_point; ++k) signals.push_back({at, SIGTSTP});
+    }
     if (then_interrupted) signals.push_back({full_.size() / 4 * 3, SIGINT});
     const ProcessResult result = Run(signals);
-    const std::string what = then_interrupted ? "stops, then SIGINT" : "stops";
+    const std::string what = variant.what;
     EXPECT_FALSE(result.timed_out) << what;
-    ASSERT_EQ(result.stopped_at.size(), std::size(kPoints)) << what;
+    ASSERT_EQ(result.stopped_at.size(), std::size(kPoints) * variant.stops_at_each_point) << what;
     for (size_t k = 0; k < result.stopped_at.size(); ++k) {
       const std::string before = result.raw_out.substr(0, result.stopped_at[k]);
       EXPECT_TRUE(Render(before).end.plain()) << what << ", stop " << k;
@@ -304,11 +325,17 @@ TEST_P(ConsoleEvents, EndAColouredRunWithTheColourResetAndTheModeRestored) {
   // out under wine runs once more, and a hang of the tool's own would time
   // out again.
   if (UnderWine() && result.timed_out) {
-    std::cout << "the run timed out under wine; the case runs again\n";
+    std::cout << "the run timed out under wine; the case runs again. The first run's stderr: \""
+              << result.err << "\"; it showed " << result.out.size() << " bytes, ending \""
+              << result.out.substr(result.out.size() - std::min<size_t>(result.out.size(), 200))
+              << "\"\n";
     result = RunPelmar({file_}, options);
   }
   if (!result.console_event_error.empty()) {
-    GTEST_SKIP() << "the console launcher says " << result.console_event_error;
+    const std::string why = "the console launcher says " + result.console_event_error;
+    // wine cannot generate Ctrl+Break in a pseudo console at all.
+    if (UnderWine() && c.ctrl_break) GTEST_SKIP() << why;
+    SKIP_CASE(why);
   }
   EXPECT_FALSE(result.timed_out);
   // The default handler ends the process: wine 8's with status 0. An event

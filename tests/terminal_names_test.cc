@@ -14,6 +14,7 @@
 #include "support/name_cases.h"
 #include "support/process.h"
 #include "support/reference.h"
+#include "support/skipped_cases.h"
 #include "support/test_data.h"
 
 namespace pelmar::testing {
@@ -152,14 +153,17 @@ TEST_P(TerminalNamesByLocale, AreMaskedByTheCharacterSetOfTheLocale) {
                                                       : "ISO-8859-1";
   const std::string loaded = CodesetUnder(env);
   if (c.code_page == 0 && c.source == nullptr && loaded != wanted && !loaded.empty()) {
-    GTEST_SKIP() << "a locale of that name is installed";
+    SKIP_CASE("a locale of that name is installed: its character set is " + loaded);
   }
   if (c.code_page == 0 && loaded != wanted && c.source != nullptr) {
     // Not on this system (or not in the tool's byte order): make it.
     const std::string locale = c.lc_all ? *c.lc_all : c.lc_ctype ? *c.lc_ctype : *c.lang;
     std::string why;
     if (MakeLocale(locales, locale, c.source, c.charmap, &why)) env.back().second = locales;
-    if (CodesetUnder(env) != wanted) GTEST_SKIP() << (why.empty() ? "cannot be loaded" : why);
+    const std::string made = CodesetUnder(env);
+    if (made != wanted) {
+      SKIP_CASE(why.empty() ? "the locale made loads as \"" + made + "\", not " + wanted : why);
+    }
   }
   std::vector<Item> masked;
   std::string list;

@@ -76,6 +76,13 @@ struct StdoutSetup {
 // nothing when no colour is on a terminal.
 void EndColourNow();
 
+// The run's handler for std::terminate. With memory nearly gone the C++
+// runtime may not even manage to throw std::bad_alloc and terminates
+// instead: a quiet failure all the same. Resets the colour as EndColourNow
+// does, then ends the process at once with status 1, with nothing on
+// standard error.
+[[noreturn]] void EndOnTerminate();
+
 // Closes standard output at the end of the run; false when the close
 // reports an error (a file system may report a failed write only then). A
 // standard output that was closed from the start is no error here: its

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <exception>
 
 #include "platform/locale.h"
 #include "platform/platform.h"
@@ -65,7 +66,12 @@ StdoutKind StdoutKindOf(bool terminal) {
 // stops.
 class ColourTerminalSink final : public ResumingSink {
  public:
-  ~ColourTerminalSink() override { Finish(); }
+  // While an exception unwinds the stack (out of memory), what the sink holds
+  // is dropped: sending it could need memory again, and the restorer's reset
+  // is to be the last thing written.
+  ~ColourTerminalSink() override {
+    if (std::uncaught_exceptions() == 0) Finish();
+  }
 
  protected:
   // After a failed write the terminal gets the reset where it takes it.

@@ -18,6 +18,9 @@
 //                               is resized
 //   PELMAR_SHIM_PIPE_SOCKET=1   stdout's pipe cannot be sized or asked (EBADF),
 //                               as on a socket
+//   PELMAR_SHIM_NEW_FAIL_AFTER=n  once n bytes have been written to stdout,
+//                               every operator new throws std::bad_alloc, as
+//                               when memory is gone
 //   PELMAR_SHIM_LOG=path        appends a line for each write to stdout,
 //                               "write N", and each resize of its pipe,
 //                               "resize ASKED GOT" (GOT -1 when it failed)
@@ -35,6 +38,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 namespace {
 
@@ -54,6 +59,7 @@ struct Settings {
   uint64_t pipe_grant = Setting("PELMAR_SHIM_PIPE_GRANT", UINT64_MAX);
   uint64_t pipe_report = Setting("PELMAR_SHIM_PIPE_REPORT", 0);
   bool pipe_socket = Setting("PELMAR_SHIM_PIPE_SOCKET", 0) != 0;
+  uint64_t new_fail_after = Setting("PELMAR_SHIM_NEW_FAIL_AFTER", UINT64_MAX);
   const char* log = std::getenv("PELMAR_SHIM_LOG");
 };
 
@@ -151,7 +157,29 @@ int Fcntl(Function real, int fd, int command, void* arg) {
 #endif
 }
 
+// The C++ runtime's operator new, by the name it has on this target: its
+// size parameter is a size_t.
+template <typename Function>
+Function NextNew(bool array) {
+  constexpr bool kLong = std::is_same_v<std::size_t, unsigned long>;
+  static_assert(kLong || std::is_same_v<std::size_t, unsigned int>);
+  return Next<Function>(array ? (kLong ? "_Znam" : "_Znaj") : (kLong ? "_Znwm" : "_Znwj"));
+}
+
+void* New(std::size_t n, bool array) {
+  using Function = void* (*)(std::size_t);
+  static const auto real_new = NextNew<Function>(false);
+  static const auto real_new_array = NextNew<Function>(true);
+  if (written_out >= Get().new_fail_after) throw std::bad_alloc();
+  return (array ? real_new_array : real_new)(n);
+}
+
 }  // namespace
+
+// The C++ runtime's nothrow forms call these two; the aligned forms, which
+// the tool does not use, are left as they are.
+void* operator new(std::size_t n) { return New(n, false); }
+void* operator new[](std::size_t n) { return New(n, true); }
 
 extern "C" {
 

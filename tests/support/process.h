@@ -116,6 +116,7 @@ bool UnderEmulator();         // the tool runs in a user-mode emulator
 bool UnderWine();             // the Windows programs run under wine
 bool HasIoShim();             // faults injected into the tool's reads and writes
 bool HasAddressSpaceLimit();  // the tool's memory can be limited
+bool HasAllocationFaults();   // the tool's operator new can be made to fail (the I/O shim)
 bool HasSignals();            // ProcessOptions::signals are sent
 const char* PlatformLineEnd();
 

@@ -465,18 +465,30 @@ bool HasSignals() { return true; }
 bool UnderWine() { return false; }
 bool HasIoShim() { return std::string(PELMAR_IO_SHIM).size() > 0; }
 
-// An emulator reserves the guest's whole address space, and a sanitizer
-// runtime its shadow memory, so neither starts under a tight limit.
-bool HasAddressSpaceLimit() {
+namespace {
+
+// The tests are built as the tool is: with a sanitizer or without.
+bool UnderAddressSanitizer() {
 #if defined(__SANITIZE_ADDRESS__)
-  return false;
+  return true;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
+  return true;
+#endif
+#endif
   return false;
-#endif
-#endif
-  return !UnderEmulator();
 }
+
+}  // namespace
+
+// An emulator reserves the guest's whole address space, and a sanitizer
+// runtime its shadow memory, so neither starts under a tight limit.
+bool HasAddressSpaceLimit() { return !UnderAddressSanitizer() && !UnderEmulator(); }
+
+// A sanitizer runtime, linked into the tool, defines operator new there,
+// ahead of any preloaded library's.
+bool HasAllocationFaults() { return HasIoShim() && !UnderAddressSanitizer(); }
+
 const char* PlatformLineEnd() { return "\n"; }
 
 std::string CodesetUnder(const EnvChanges& env) {
@@ -501,8 +513,9 @@ bool MakeLocale(const std::string& dir, const std::string& name, const std::stri
   }
   const std::string order =
       std::endian::native == std::endian::big ? " --big-endian" : " --little-endian";
+  const std::string log = dir + "/" + name + ".log";
   const std::string command = "localedef -c -i " + source + " -f " + charmap + order + " " + dir +
-                              "/" + name + " >/dev/null 2>&1";
+                              "/" + name + " >" + log + " 2>&1";
   // localedef's status says no more than whether the locale folder is there.
   if (std::system(command.c_str()) == -1) {
     *why = "localedef could not be started";
@@ -510,7 +523,10 @@ bool MakeLocale(const std::string& dir, const std::string& name, const std::stri
   }
   struct stat info {};
   if (::stat((dir + "/" + name + "/LC_CTYPE").c_str(), &info) != 0) {
-    *why = "localedef could not make " + name + " (Debian's locales package has the sources)";
+    std::string said = ReadFileBytes(log);
+    if (said.size() > 600) said = "..." + said.substr(said.size() - 600);
+    *why = "localedef could not make " + name +
+           " (Debian's locales package has the sources); it said: " + said;
     return false;
   }
   return true;

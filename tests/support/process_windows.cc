@@ -616,6 +616,7 @@ bool UnderEmulator() { return false; }
 bool HasSignals() { return false; }
 bool HasIoShim() { return false; }
 bool HasAddressSpaceLimit() { return false; }
+bool HasAllocationFaults() { return false; }
 const char* PlatformLineEnd() { return "\r\n"; }
 
 std::string CodesetUnder(const EnvChanges&) { return ""; }
