@@ -140,7 +140,9 @@ TEST(Console, CtrlCWhileAWriteCallHoldsTheConsoleEndsTheRunWithinTheHandlersWait
     ProcessOptions options;
     options.stdout_to = StdoutTo::kTerminal;
     options.env = {{"TERM", "xterm"}, {"NO_COLOR", std::nullopt}, {"CLICOLOR_FORCE", std::nullopt}};
-    // Once the line is shown: the turn is held by then.
+    // Once the console has shown as many bytes as the line has: its own
+    // sequences before the line are fewer, so the line has begun to show,
+    // and the turn it is written under is held by then.
     options.console_event = ConsoleEvent{false, 0, sizeof kTurnHolderLine};
     const ProcessResult result = RunProgram(PELMAR_CONSOLE_TURN_HOLDER, {c.turn}, options);
     if (!result.console_event_error.empty()) {
