@@ -2,9 +2,12 @@
 // page, the console left as it was found.
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "support/console_turn_holder.h"
 #include "support/container_writer.h"
 #include "support/messages.h"
 #include "support/process.h"
@@ -108,6 +111,64 @@ TEST(Console, ModeAndCodePageAreAsTheyWereAfterTheRunWithColourOrWithout) {
       EXPECT_EQ(mode & 0x4u, 0u) << what << ": " << result.console_before;
     }
   }
+}
+
+// Ctrl+C while a console write call holds the console's turn, as a call that
+// a selection in the window or Pause holds up does: the control handler
+// waits for the call about 200 ms at most, then leaves the reset out, still
+// restores the console's mode and hands the event on, so that the process
+// ends as Ctrl+C ends it. A call that ends within the wait lets the reset
+// through, and with no call in progress the reset comes at once.
+TEST(Console, CtrlCWhileAWriteCallHoldsTheConsoleEndsTheRunWithinTheHandlersWait) {
+#ifndef PELMAR_CONSOLE_TURN_HOLDER
+  GTEST_SKIP() << "a Windows console";
+#else
+  constexpr int kControlCExit = static_cast<int>(0xC000013Au);  // STATUS_CONTROL_C_EXIT
+  // Not a speed check: a bound that shows the end does not hang.
+  constexpr long kEndWithinMs = 5000;
+  struct TurnCase {
+    const char* turn;  // the holder's argument
+    bool reset;        // the colour's reset is written
+    long at_least_ms;  // from the event to the end
+  };
+  const TurnCase cases[] = {
+      {"free", true, 0},   // no write call: the reset comes at once
+      {"100", true, 100},  // the call ends 100 ms after the event, within the wait
+      {"held", false, 200},
+  };
+  for (const TurnCase& c : cases) {
+    ProcessOptions options;
+    options.stdout_to = StdoutTo::kTerminal;
+    options.env = {{"TERM", "xterm"}, {"NO_COLOR", std::nullopt}, {"CLICOLOR_FORCE", std::nullopt}};
+    // Once the console has shown as many bytes as the line has: its own
+    // sequences before the line are fewer, so the line has begun to show,
+    // and the turn it is written under is held by then.
+    options.console_event = ConsoleEvent{false, 0, sizeof kTurnHolderLine};
+    const ProcessResult result = RunProgram(PELMAR_CONSOLE_TURN_HOLDER, {c.turn}, options);
+    if (!result.console_event_error.empty()) {
+      GTEST_SKIP() << "the console launcher says " << result.console_event_error;
+    }
+    std::cout << "turn " << c.turn << ": from Ctrl+C to the end, " << result.console_event_to_end_ms
+              << " ms\n";
+    EXPECT_FALSE(result.timed_out) << c.turn;
+    EXPECT_NE(result.status, kTurnHolderNotEnded) << c.turn << ": Ctrl+C did not end the process";
+    EXPECT_EQ(result.status, UnderWine() ? 0 : kControlCExit) << c.turn;
+    EXPECT_EQ(result.err, "") << c.turn;
+    EXPECT_EQ(result.console_after, result.console_before) << c.turn << ": the console's mode";
+    const size_t line = result.out.find(kTurnHolderLine);
+    ASSERT_NE(line, std::string::npos) << c.turn << ": " << result.out;
+    // The console draws by its cells: the launcher's end mark, written after
+    // the process has ended, is drawn with the attributes left on.
+    const bool reset = result.console_end_look == "\x1b[0m" || result.console_end_look == "\x1b[m";
+    EXPECT_EQ(reset, c.reset) << c.turn << ": the end mark drawn with " << result.console_end_look
+                              << " after " << result.raw_out;
+    if (!c.reset) {
+      EXPECT_EQ(result.console_end_look, kTurnHolderColour) << c.turn;
+    }
+    EXPECT_GE(result.console_event_to_end_ms, c.at_least_ms) << c.turn;
+    EXPECT_LT(result.console_event_to_end_ms, kEndWithinMs) << c.turn;
+  }
+#endif
 }
 
 }  // namespace

@@ -15,8 +15,10 @@
 // console's state before and after the command (see ConsoleState), and once
 // the command has ended it writes kConsoleEndMark on the console, so that whoever
 // reads the console knows that everything the command wrote has been shown.
-// Exits with the command's exit status; after kTimeoutMs it kills the command
-// and exits with kLauncherTimedOut.
+// A start that failed with a passing error and is tried again is reported
+// with a kStartTriedAgain line, and the console's state as the event is
+// generated with a kStateAtEvent line. Exits with the command's exit status; after
+// kTimeoutMs it kills the command and exits with kLauncherTimedOut.
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -153,6 +155,9 @@ int wmain(int argc, wchar_t** argv) {
       break;
     }
     const DWORD error = ::GetLastError();
+    if (attempt < pelmar::testing::kStartAttempts) {
+      Report(pelmar::testing::kStartTriedAgain + std::to_string(attempt) + ": " + ErrorText(error));
+    }
     if (pelmar::testing::IsLastingStartError(error) || attempt == pelmar::testing::kStartAttempts) {
       Report("cannot start the command after " + std::to_string(attempt) +
              " tries: " + ErrorText(error));
@@ -174,11 +179,14 @@ int wmain(int argc, wchar_t** argv) {
     due = ::WaitForSingleObject(process.hProcess, event_after_ms) == WAIT_TIMEOUT;
   }
   ctrl_event = due;  // else the command ended first: the test sees the run uncut
+  if (due) Report(pelmar::testing::kStateAtEvent + ConsoleState(in, out));
+  // Taken before the event is generated, so that the time to the end holds
+  // all that the command's handlers take.
+  const ULONGLONG event_time = ::GetTickCount64();
   if (due && !::GenerateConsoleCtrlEvent(event, 0)) {
     Report(pelmar::testing::kNoControlEvent + ErrorText(::GetLastError()));
     ctrl_event = false;
   }
-  const ULONGLONG event_time = ::GetTickCount64();
   if (::WaitForSingleObject(process.hProcess, kTimeoutMs) == WAIT_TIMEOUT) {
     ::TerminateProcess(process.hProcess, kTimedOut);
     ::WaitForSingleObject(process.hProcess, INFINITE);

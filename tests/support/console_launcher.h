@@ -21,4 +21,14 @@ inline constexpr char kNoControlEvent[] = "cannot generate the control event: ";
 // command, with the milliseconds from the control event to the command's end.
 inline constexpr char kEventToEnd[] = "from the control event to the end, ms: ";
 
+// The start of the line it writes, between the console's states before and
+// after the command, with the console's state just before it generates the
+// control event: whether the command had changed the console by then.
+inline constexpr char kStateAtEvent[] = "the console at the control event: ";
+
+// The start of the line it writes, before the console's state after the
+// command, for each start of the command that failed and was tried again:
+// the try's number and the error.
+inline constexpr char kStartTriedAgain[] = "the command's start is tried again after try ";
+
 }  // namespace pelmar::testing

@@ -10,12 +10,14 @@
 #ifndef NTDDI_VERSION
 #define NTDDI_VERSION 0x0A000006
 #endif
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -23,6 +25,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/console_launcher.h"
 #include "support/process.h"
@@ -448,6 +451,10 @@ Child Start(const std::string& program, const std::vector<std::string>& args,
     }
     ::ResumeThread(process.hThread);
   }
+  if (started && attempts > 1) {
+    std::cout << "the start of " << program << " was tried again: it took " << attempts
+              << " tries, the last failure " << ErrorText(start_error) << "\n";
+  }
   if (startup.lpAttributeList != nullptr) ::DeleteProcThreadAttributeList(startup.lpAttributeList);
   Pipe::Close(&out.write);
   Pipe::Close(&err.write);
@@ -538,9 +545,27 @@ void Pump(Child& child, const ProcessOptions& options, ProcessResult* result,
   if (feeder.joinable()) feeder.join();
 }
 
+// Removes every line of text that begins with prefix, and returns them
+// without their line ends.
+std::vector<std::string> TakeLines(std::string* text, const char* prefix) {
+  std::vector<std::string> lines;
+  for (size_t at = text->find(prefix); at != std::string::npos; at = text->find(prefix, at)) {
+    if (at > 0 && (*text)[at - 1] != '\n') {
+      ++at;
+      continue;
+    }
+    const size_t end = text->find('\n', at);
+    lines.push_back(text->substr(at, end - at));
+    text->erase(at, end == std::string::npos ? end : end + 1 - at);
+  }
+  return lines;
+}
+
 // Takes the program's exit status, and on a console what the launcher
-// reported: the console's state before and after, and the event's.
-void Reap(const Child& child, std::string* launcher_out, ProcessResult* result) {
+// reported: the console's state before and after, and the event's, with
+// the console's state at the event in *at_event.
+void Reap(const Child& child, std::string* launcher_out, ProcessResult* result,
+          std::string* at_event) {
   std::string& launcher_out_text = *launcher_out;
   DWORD code = 0;
   ::GetExitCodeProcess(child.process.hProcess, &code);
@@ -552,20 +577,19 @@ void Reap(const Child& child, std::string* launcher_out, ProcessResult* result) 
     result->err += "console launcher: " + launcher_out_text;
   ::CloseHandle(child.process.hThread);
   ::CloseHandle(child.process.hProcess);
-  if (child.on_console && launcher_out_text.find(kNoControlEvent) != std::string::npos) {
-    const size_t at = launcher_out_text.find(kNoControlEvent);
-    const size_t end = launcher_out_text.find('\n', at);
-    result->console_event_error = launcher_out_text.substr(at, end - at);
-    launcher_out_text.erase(at, end == std::string::npos ? end : end + 1 - at);
-  }
-  if (child.on_console && launcher_out_text.find(kEventToEnd) != std::string::npos) {
-    const size_t at = launcher_out_text.find(kEventToEnd);
-    const size_t end = launcher_out_text.find('\n', at);
-    result->console_event_to_end_ms =
-        std::stol(launcher_out_text.substr(at + std::strlen(kEventToEnd), end - at));
-    launcher_out_text.erase(at, end == std::string::npos ? end : end + 1 - at);
-  }
   if (child.on_console) {
+    for (const std::string& line : TakeLines(&launcher_out_text, kNoControlEvent)) {
+      result->console_event_error = line;
+    }
+    for (const std::string& line : TakeLines(&launcher_out_text, kEventToEnd)) {
+      result->console_event_to_end_ms = std::stol(line.substr(std::strlen(kEventToEnd)));
+    }
+    for (const std::string& line : TakeLines(&launcher_out_text, kStateAtEvent)) {
+      *at_event = line.substr(std::strlen(kStateAtEvent));
+    }
+    for (const std::string& line : TakeLines(&launcher_out_text, kStartTriedAgain)) {
+      std::cout << "console launcher: " << line << "\n";
+    }
     const size_t line_end = launcher_out_text.find('\n');
     result->console_before = launcher_out_text.substr(0, line_end);
     if (line_end != std::string::npos) {
@@ -576,15 +600,60 @@ void Reap(const Child& child, std::string* launcher_out, ProcessResult* result) 
   result->out = FromPlatformLineEnds(result->raw_out, &result->line_ends_ok);
 }
 
-}  // namespace
-
-ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                         const ProcessOptions& options) {
+// On a console, *at_event is the console's state as the control event came.
+ProcessResult RunOnce(const std::string& program, const std::vector<std::string>& args,
+                      const ProcessOptions& options, std::string* at_event) {
   Child child = Start(program, args, options);
   ProcessResult result;
   std::string launcher_out;
   Pump(child, options, &result, &launcher_out);
-  Reap(child, &launcher_out, &result);
+  Reap(child, &launcher_out, &result, at_event);
+  return result;
+}
+
+// Under wine, a console control event that lands while wine's own code
+// starts the program can leave the process hanging before the program has
+// run at all (wine's host C library reports it on the test's own stderr).
+// Such a run timed out with nothing of the program's on the console and the
+// console as it was before, at the event and after the run: each program
+// started with an event (the tool, the console turn holder) turns the
+// console's colour on first.
+// Any other run that a control event was to end and that timed out is a
+// hang of the program's own.
+bool WineLeftItUnstarted(const ProcessOptions& options, const ProcessResult& result,
+                         const std::string& at_event) {
+  return options.console_event && result.timed_out && UnderWine() && result.raw_out.empty() &&
+         !result.console_before.empty() && at_event == result.console_before &&
+         result.console_after == result.console_before;
+}
+
+}  // namespace
+
+// A run that wine left unstarted is made once more, and the test's output
+// says so; a run that a control event was to end and that timed out
+// otherwise, or twice, fails the test here, so that no second run of the
+// caller's can pass in its place.
+ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                         const ProcessOptions& options) {
+  std::string at_event;
+  ProcessResult result = RunOnce(program, args, options, &at_event);
+  const bool unstarted = WineLeftItUnstarted(options, result, at_event);
+  if (unstarted) {
+    std::cout << "wine left " << program << " unstarted: the run timed out after the console "
+              << "control event, with nothing shown on the console and the console as before "
+              << "at the event and after the run (" << result.console_after
+              << "); the run is made again\n";
+    result = RunOnce(program, args, options, &at_event);
+  }
+  if (options.console_event && result.timed_out) {
+    const size_t shown = result.raw_out.size();
+    ADD_FAILURE() << program << " did not end after the console control event"
+                  << (unstarted ? ", in a second run" : "") << "; the console showed " << shown
+                  << " bytes, ending "
+                  << result.raw_out.substr(shown - std::min<size_t>(shown, 200))
+                  << "; its mode before: " << result.console_before
+                  << "; after: " << result.console_after;
+  }
   return result;
 }
 
