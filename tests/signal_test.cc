@@ -318,19 +318,9 @@ TEST_P(ConsoleEvents, EndAColouredRunWithTheColourResetAndTheModeRestored) {
   options.stdout_to = StdoutTo::kTerminal;
   options.env = {{"TERM", "xterm"}};
   options.console_event = ConsoleEvent{c.ctrl_break, c.after_ms, c.after_bytes};
-  ProcessResult result = RunPelmar({file_}, options);
-  // wine itself can fail on a console event that lands while its own code
-  // allocates, at the tool's start (its host C library reports it on the
-  // harness's stderr) and then leaves the process hanging: a case that timed
-  // out under wine runs once more, and a hang of the tool's own would time
-  // out again.
-  if (UnderWine() && result.timed_out) {
-    std::cout << "the run timed out under wine; the case runs again. The first run's stderr: \""
-              << result.err << "\"; it showed " << result.out.size() << " bytes, ending \""
-              << result.out.substr(result.out.size() - std::min<size_t>(result.out.size(), 200))
-              << "\"\n";
-    result = RunPelmar({file_}, options);
-  }
+  // A run that wine left unstarted at the event is made again by the
+  // harness, which fails the test on any other time-out.
+  const ProcessResult result = RunPelmar({file_}, options);
   if (!result.console_event_error.empty()) {
     const std::string why = "the console launcher says " + result.console_event_error;
     // wine cannot generate Ctrl+Break in a pseudo console at all.
