@@ -140,10 +140,10 @@ target_buildable() {
   [ -n "$file" ] && [ -f "$file" ]
 }
 
-# _presets QUERY PRESET: reads CMakePresets.json, a preset's parents
+# _presets QUERY PRESET [STAND_IN]: reads CMakePresets.json, a preset's parents
 # included (the first parent named wins), one answer a line:
 #   cache      the cache variables the configure preset sets, NAME=VALUE
-#              (the stand-in's, for a preset the file does not have);
+#              (STAND_IN's, for a preset the file does not have);
 #   configure  cmake's arguments that configure a tree as the configure
 #              preset does, but for its folder and toolchain file;
 #   test       the environment (NAME=VALUE) and then ctest's options that
