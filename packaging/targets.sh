@@ -140,8 +140,8 @@ target_buildable() {
   [ -n "$file" ] && [ -f "$file" ]
 }
 
-# _presets QUERY PRESET [STAND_IN]: reads CMakePresets.json, a preset's parents
-# included (the first parent named wins), one answer a line:
+# _presets QUERY PRESET [STAND_IN]: reads CMakePresets.json, a preset's
+# parents included (the first parent named wins), one answer a line:
 #   cache      the cache variables the configure preset sets, NAME=VALUE
 #              (STAND_IN's, for a preset the file does not have);
 #   configure  cmake's arguments that configure a tree as the configure
