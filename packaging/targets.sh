@@ -41,8 +41,9 @@ target_column() {
 # for_each_target COLUMN... -- COMMAND...: runs COMMAND with the named
 # columns as its last arguments, for each target whose first named column
 # is not "-" (as targets gives them; "preset" must be among the columns). A
-# target whose preset this checkout lacks is skipped, with a line on
-# standard error that says so. COMMAND runs in the caller's shell, not in a
+# target this checkout cannot build (no preset and no toolchain file,
+# target_buildable) is skipped, with a line on standard error that says
+# so. COMMAND runs in the caller's shell, not in a
 # tested context, so under set -e its first failing command ends the script.
 for_each_target() {
   local columns=() line fields preset_at=-1 i
@@ -58,8 +59,8 @@ for_each_target() {
       # The last column (file) holds words of its own.
       fields=("${fields[@]:0:${#columns[@]}-1}" "$(cut -d ' ' -f "${#columns[@]}-" <<<"$line")")
     fi
-    if ! target_has_preset "${fields[preset_at]}"; then
-      echo "== ${columns[0]} ${fields[0]}: skipped, this checkout has no preset ${fields[preset_at]}" >&2
+    if ! target_buildable "${fields[preset_at]}"; then
+      echo "== ${columns[0]} ${fields[0]}: skipped, this checkout has no preset ${fields[preset_at]} nor its toolchain file" >&2
       continue
     fi
     "$@" "${fields[@]}"
@@ -77,8 +78,7 @@ target_tree() {
 }
 
 # target_has_preset PRESET: true when this checkout's CMakePresets.json has
-# the configure preset; the scripts skip a target whose preset it lacks, and
-# say so.
+# the configure preset.
 target_has_preset() {
   [ -n "${pelmar_presets:-}" ] || pelmar_presets=$(cmake --list-presets=configure)
   grep -q "^ *\"$1\"" <<<"$pelmar_presets"
@@ -115,29 +115,125 @@ elf_needs() {
     /^Version definition|^$/ { file = "" }'
 }
 
-# preset_cache_variables PRESET: the cache variables that the configure
-# preset sets, its parents' included (the first parent named wins), one
-# NAME=VALUE a line.
-preset_cache_variables() {
-  python3 - "$pelmar_root/CMakePresets.json" "$1" <<'PYTHON'
+# A target whose preset CMakePresets.json does not have is configured from
+# the hidden configure preset "cross" with the toolchain file its row names,
+# into build/PRESET; its tree is built and tested as the cross presets do
+# (target_build, target_test), so a target needs only its row and its
+# toolchain file. The listed targets keep their presets, for their users.
+pelmar_stand_in_preset=cross
+
+# target_toolchain_file PRESET: the toolchain file the target's row names;
+# nothing for a native target or a preset that is not a target.
+target_toolchain_file() {
+  local toolchain
+  toolchain=$(target_column "$1" toolchain 2>/dev/null) || return 0
+  [ "$toolchain" = - ] || echo "$pelmar_root/cmake/toolchains/$toolchain.cmake"
+}
+
+# target_buildable PRESET: true when the scripts can make the target's tree:
+# CMakePresets.json has its preset, or its row names a toolchain file that
+# is there.
+target_buildable() {
+  local file
+  target_has_preset "$1" && return
+  file=$(target_toolchain_file "$1")
+  [ -n "$file" ] && [ -f "$file" ]
+}
+
+# _presets QUERY PRESET [STAND_IN]: reads CMakePresets.json, a preset's
+# parents included (the first parent named wins), one answer a line:
+#   cache      the cache variables the configure preset sets, NAME=VALUE
+#              (STAND_IN's, for a preset the file does not have);
+#   configure  cmake's arguments that configure a tree as the configure
+#              preset does, but for its folder and toolchain file;
+#   test       the environment (NAME=VALUE) and then ctest's options that
+#              run a suite as the test preset does, but for its tree.
+# A field that the query cannot pass on stops it, so that nothing the preset
+# says is left out without a word.
+_presets() {
+  python3 - "$pelmar_root/CMakePresets.json" "$@" <<'PYTHON'
 import json, sys
-presets = {p["name"]: p for p in json.load(open(sys.argv[1]))["configurePresets"]}
-def resolve(name):
-    preset, values = presets[name], {}
-    parents = preset.get("inherits", [])
-    for parent in reversed([parents] if isinstance(parents, str) else parents):
-        values.update(resolve(parent))
-    for name, value in preset.get("cacheVariables", {}).items():
-        if isinstance(value, dict):
-            value = value.get("value")
-        if isinstance(value, bool):
-            value = "TRUE" if value else "FALSE"
+path, query, name = sys.argv[1:4]
+document = json.load(open(path))
+
+def resolve(kind, name):
+    presets = {p["name"]: p for p in document.get(kind, [])}
+    def merged(name):
+        preset, values = presets[name], {}
+        parents = preset.get("inherits", [])
+        for parent in reversed([parents] if isinstance(parents, str) else parents):
+            for key, value in merged(parent).items():
+                if isinstance(value, dict) and isinstance(values.get(key), dict):
+                    value = {**values[key], **value}
+                values[key] = value
+        for key, value in preset.items():
+            if isinstance(value, dict) and isinstance(values.get(key), dict):
+                value = {**values[key], **value}
+            values[key] = value
+        return values
+    return merged(name)
+
+def stop(field):
+    sys.exit(f"targets.sh: {query} cannot pass on the field {field} of the preset {name}")
+
+def cache_value(value):
+    kind = ""
+    if isinstance(value, dict):
+        kind, value = value.get("type", ""), value.get("value")
+    if isinstance(value, bool):
+        value = "TRUE" if value else "FALSE"
+    return kind, value
+
+configure_names = {p["name"] for p in document["configurePresets"]}
+if query == "cache":
+    preset = resolve("configurePresets", name if name in configure_names else sys.argv[4])
+    for variable, value in sorted(preset.get("cacheVariables", {}).items()):
+        value = cache_value(value)[1]
         if value is not None:
-            values[name] = value
-    return values
-for name, value in sorted(resolve(sys.argv[2]).items()):
-    print(f"{name}={value}")
+            print(f"{variable}={value}")
+elif query == "configure":
+    preset = resolve("configurePresets", name)
+    for field in preset:
+        if field not in ("name", "hidden", "displayName", "description", "inherits",
+                         "generator", "binaryDir", "cacheVariables"):
+            stop(field)
+    if "generator" in preset:
+        print("-G")
+        print(preset["generator"])
+    for variable, value in sorted(preset.get("cacheVariables", {}).items()):
+        kind, value = cache_value(value)
+        if value is not None:
+            print(f"-D{variable}{':' + kind if kind else ''}={value}")
+elif query == "test":
+    preset = resolve("testPresets", name)
+    for variable, value in sorted(preset.get("environment", {}).items()):
+        print(f"{variable}={value}")
+    options = {"outputOnFailure": lambda v: ["--output-on-failure"] if v else [],
+               "jobs": lambda v: ["-j", str(v)],
+               "timeout": lambda v: ["--timeout", str(v)],
+               "stopOnFailure": lambda v: ["--stop-on-failure"] if v else [],
+               "noTestsAction": lambda v: [] if v == "default" else [f"--no-tests={v}"]}
+    for field, value in preset.items():
+        if field in ("name", "hidden", "displayName", "description", "inherits", "configurePreset",
+                     "environment"):
+            continue
+        if field not in ("output", "execution"):
+            stop(field)
+        for option, setting in value.items():
+            if option not in options:
+                stop(f"{field}.{option}")
+            for word in options[option](setting):
+                print(word)
+else:
+    sys.exit(f"targets.sh: no query {query}")
 PYTHON
+}
+
+# preset_cache_variables PRESET: the cache variables that the configure
+# preset sets, its parents' included, one NAME=VALUE a line; for a target
+# without a preset, those of the stand-in.
+preset_cache_variables() {
+  _presets cache "$1" "$pelmar_stand_in_preset"
 }
 
 # ensure_tree PRESET [-DNAME=VALUE | -DNAME:TYPE=VALUE ...]: configures the
@@ -147,13 +243,25 @@ PYTHON
 # the preset sets holds another value, when PELMAR_BUILD_TIME is not the
 # banner time of SOURCE_DATE_EPOCH, or when a -D argument gives a value the
 # cache does not hold. The banner's time is a cache variable, so a new one
-# recompiles the banner alone. A configure says so and why; a failed one
-# shows its log. Builds nothing.
+# recompiles the banner alone. A target without a preset is configured
+# from the stand-in with its toolchain file, which counts as a -D argument.
+# A configure says so and why; a failed one shows its log. Builds nothing.
 ensure_tree() {
-  local preset=$1 build_time reason= arg line name value cached log
+  local preset=$1 build_time reason= arg line name value cached log toolchain_file
   shift
   local -A given=()
+  local configure=(--preset "$preset") from="its preset"
   build_time=$(banner_time)
+  if ! target_has_preset "$preset"; then
+    toolchain_file=$(target_toolchain_file "$preset")
+    [ -n "$toolchain_file" ] && [ -f "$toolchain_file" ] ||
+      { echo "ensure_tree: $preset is neither a preset nor a target with a toolchain file" >&2; return 2; }
+    line=$(_presets configure "$pelmar_stand_in_preset") || return
+    mapfile -t configure <<<"$line"
+    configure=(-S "$pelmar_root" -B "$(target_tree "$preset")" "${configure[@]}")
+    set -- "-DCMAKE_TOOLCHAIN_FILE=$toolchain_file" "$@"
+    from="the preset $pelmar_stand_in_preset and ${toolchain_file##*/}"
+  fi
   for arg in "$@"; do
     [[ $arg =~ ^-D([A-Za-z_][A-Za-z0-9_]*)(:[A-Z]+)?=(.*)$ ]] ||
       { echo "ensure_tree: $arg is not -DNAME=VALUE" >&2; return 2; }
@@ -184,14 +292,45 @@ ensure_tree() {
     done
   fi
   [ -n "$reason" ] || return 0
-  echo "== build/$preset: configured from its preset ($reason)"
+  echo "== build/$preset: configured from $from ($reason)"
   log=$(mktemp)
-  if ! (cd "$pelmar_root" && cmake --preset "$preset" -DPELMAR_BUILD_TIME="$build_time" "$@") >"$log" 2>&1; then
+  if ! (cd "$pelmar_root" && cmake "${configure[@]}" -DPELMAR_BUILD_TIME="$build_time" "$@") >"$log" 2>&1; then
     cat "$log"
     rm -f "$log"
     return 1
   fi
   rm -f "$log"
+}
+
+# target_build PRESET [ARG...]: builds the tree as its build preset does,
+# with cmake --build's further arguments; a tree without a preset by its
+# folder.
+target_build() {
+  local preset=$1
+  shift
+  if target_has_preset "$preset"; then
+    (cd "$pelmar_root" && cmake --build --preset "$preset" "$@")
+  else
+    cmake --build "$(target_tree "$preset")" "$@"
+  fi
+}
+
+# target_test PRESET [ARG...]: runs the tree's suite as its test preset
+# does, with ctest's further arguments; a tree without a preset with the
+# options and environment of the test preset of the stand-in.
+target_test() {
+  local preset=$1 line
+  shift
+  if target_has_preset "$preset"; then
+    (cd "$pelmar_root" && ctest --preset "$preset" "$@")
+    return
+  fi
+  local environment=() options=() lines
+  lines=$(_presets test "$pelmar_stand_in_preset") || return
+  while IFS= read -r line; do
+    if [[ $line =~ ^[A-Za-z_][A-Za-z0-9_]*= ]]; then environment+=("$line"); elif [ -n "$line" ]; then options+=("$line"); fi
+  done <<<"$lines"
+  env "${environment[@]}" ctest --test-dir "$(target_tree "$preset")" "${options[@]}" "$@"
 }
 
 # artifacts_per_target COLUMN NAME MAKE ARG...: the whole of a script that

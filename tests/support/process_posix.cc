@@ -179,31 +179,58 @@ std::string FindProgram(const std::string& program) {
   return program;
 }
 
-// The fault shim's preload. The loader splits LD_PRELOAD at blanks, so a
-// shim whose path holds one is preloaded by its file name, its folder put
-// first on the library path. Under an emulator the variables must reach the
-// emulated program only; there an emulator line that sets the library path
-// itself (-E) takes precedence.
-void AddPreload(EnvChanges& changes) {
+// The fault shim's preload: its path, or, since the loader splits
+// LD_PRELOAD at blanks, its file name and its folder for the library path
+// when the path holds a blank.
+struct ShimPreload {
+  std::string preload;
+  std::string folder;  // empty when the path holds no blank
+};
+
+ShimPreload ShimToPreload() {
   const std::string shim = PELMAR_IO_SHIM;
-  std::string preload = shim;
-  std::string library_path;
   const size_t slash = shim.rfind('/');
-  if (shim.find(' ') != std::string::npos && slash != std::string::npos) {
-    preload = shim.substr(slash + 1);
-    library_path = shim.substr(0, slash);
-  }
+  if (shim.find(' ') == std::string::npos || slash == std::string::npos) return {shim, ""};
+  return {shim.substr(slash + 1), shim.substr(0, slash)};
+}
+
+// The preload's variables. Under an emulator they must reach the emulated
+// program only, through QEMU_SET_ENV; an emulator line's own -E settings
+// come after those, so the folder also goes into the line's library path
+// (GuestLibraryPathFirst).
+void AddPreload(EnvChanges& changes) {
+  const ShimPreload shim = ShimToPreload();
   if (UnderEmulator()) {
-    std::string guest = "LD_PRELOAD=" + preload;
-    if (!library_path.empty()) guest += ",LD_LIBRARY_PATH=" + library_path;
+    std::string guest = "LD_PRELOAD=" + shim.preload;
+    if (!shim.folder.empty()) guest += ",LD_LIBRARY_PATH=" + shim.folder;
     changes.emplace_back("QEMU_SET_ENV", guest);
     return;
   }
-  changes.emplace_back("LD_PRELOAD", preload);
-  if (!library_path.empty()) {
+  changes.emplace_back("LD_PRELOAD", shim.preload);
+  if (!shim.folder.empty()) {
+    std::string library_path = shim.folder;
     const char* current = std::getenv("LD_LIBRARY_PATH");
     if (current != nullptr && *current != '\0') library_path += std::string(":") + current;
     changes.emplace_back("LD_LIBRARY_PATH", library_path);
+  }
+}
+
+// Puts the folder first in each LD_LIBRARY_PATH that the emulator's words
+// set for the guest (-E NAME=VALUE,NAME=VALUE...), which would otherwise
+// replace the harness's.
+void GuestLibraryPathFirst(std::vector<std::string>& words, const std::string& folder) {
+  const std::string name = "LD_LIBRARY_PATH=";
+  for (size_t i = 0; i + 1 < words.size(); ++i) {
+    if (words[i] != "-E") continue;
+    std::string& settings = words[i + 1];
+    for (size_t start = 0; start < settings.size();) {
+      if (settings.compare(start, name.size(), name) == 0) {
+        settings.insert(start + name.size(), folder + ":");
+      }
+      const size_t comma = settings.find(',', start);
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
   }
 }
 
@@ -280,6 +307,9 @@ Child Start(const std::string& program, const std::vector<std::string>& args,
   plan.new_session = options.stdout_to == StdoutTo::kTerminal && !plan.new_group;
   plan.ignored = options.ignored_signals;
   plan.words = EmulatorCommand();
+  if (options.io_shim && !ShimToPreload().folder.empty()) {
+    GuestLibraryPathFirst(plan.words, ShimToPreload().folder);
+  }
   plan.words.push_back(program);
   plan.words.insert(plan.words.end(), args.begin(), args.end());
   plan.path = FindProgram(plan.words.front());
