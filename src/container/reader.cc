@@ -48,11 +48,10 @@ EntryStatus DirectoryReader::NextFromNewBatch(DirectoryEntry* entry) {
 
 namespace {
 
-// A name ends at its first zero byte.
-size_t NameLength(const NameBuffer& buffer, size_t got) {
-  const void* zero = std::memchr(buffer.data(), 0, got);
-  return zero == nullptr ? got
-                         : static_cast<size_t>(static_cast<const uint8_t*>(zero) - buffer.data());
+// A name ends at its first zero byte, within the got bytes read of it.
+size_t NameLength(const uint8_t* bytes, size_t got) {
+  const void* zero = std::memchr(bytes, 0, got);
+  return zero == nullptr ? got : static_cast<size_t>(static_cast<const uint8_t*>(zero) - bytes);
 }
 
 }  // namespace
@@ -62,8 +61,8 @@ NameResult ReadName(ByteSource& source, const DirectoryEntry& entry, NameBuffer&
   const size_t got = source.ReadAt(entry.name_offset, buffer.data(), wanted);
   buffer[got] = 0;
   NameResult result;
-  result.text =
-      std::string_view(reinterpret_cast<const char*>(buffer.data()), NameLength(buffer, got));
+  result.text = std::string_view(reinterpret_cast<const char*>(buffer.data()),
+                                 NameLength(buffer.data(), got));
   result.complete = got == wanted;
   return result;
 }
@@ -92,10 +91,7 @@ NameCopy NameReader::CopyFromSource(uint64_t offset, size_t wanted, char* dst) {
   }
   auto* bytes = reinterpret_cast<uint8_t*>(dst);
   const size_t got = source_.ReadAt(offset, bytes, wanted);
-  const void* zero = std::memchr(bytes, 0, got);
-  const size_t length =
-      zero == nullptr ? got : static_cast<size_t>(static_cast<const uint8_t*>(zero) - bytes);
-  return {length, got == wanted};
+  return {NameLength(bytes, got), got == wanted};
 }
 
 }  // namespace pelmar
