@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "dump/cpu_features.h"
+
 namespace pelmar {
 
 // Writes count full rows of kRowBytes each, the first at row_offset of the
@@ -18,14 +20,6 @@ using FullRowsFunction = char* (*)(char* p, const char* prefix, uint32_t row_off
 struct RowWriter {
   const char* name;  // "portable", "sse2", "ssse3" or "neon"
   FullRowsFunction write;
-};
-
-// The features of a processor that a row writer can need. The platform layer
-// describes the one a process runs on; a test may describe any.
-struct CpuFeatures {
-  bool sse2 = false;   // x86
-  bool ssse3 = false;  // x86
-  bool neon = false;   // ARM's Advanced SIMD, 32- or 64-bit
 };
 
 // Every row writer this build has, the fastest first, the portable one last.

@@ -1,9 +1,9 @@
 // What the processor this process runs on can do, and the row writer the
 // process takes for it. The build picks one file for HostCpu: cpu_x86.cc on
-// x86 (POSIX and Windows alike), cpu_posix.cc on every other POSIX target,
-// cpu_windows.cc on any other Windows one.
+// x86 (POSIX and Windows alike), cpu_posix.cc on every other target.
 #pragma once
 
+#include "dump/cpu_features.h"
 #include "dump/row_writers.h"
 
 namespace pelmar::platform {
