@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "support/container_writer.h"
+#include "container/writer.h"
 
 namespace {
 
@@ -36,13 +36,12 @@ bool WriteSingleItem(const std::string& path, uint32_t size) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   const std::string name = "random.bin";
   DirectoryEntry entry;
-  entry.name_offset = static_cast<uint32_t>(testing::EntryOffset(2));
+  entry.name_offset = static_cast<uint32_t>(EntryOffset(2));
   entry.strlen = static_cast<uint32_t>(name.size());
   entry.dataptr = entry.name_offset + entry.strlen;
   entry.datalen = size;
   entry.datalen2 = size;
-  out << testing::HeaderBytes() << testing::EntryBytes(entry)
-      << testing::EntryBytes(DirectoryEntry{}) << name;
+  out << HeaderBytes() << EntryBytes(entry) << EntryBytes(DirectoryEntry{}) << name;
   std::vector<char> chunk(size_t{8} << 16);
   uint64_t state = 42;
   for (uint64_t written = 0; written < size;) {
@@ -56,7 +55,7 @@ bool WriteSingleItem(const std::string& path, uint32_t size) {
 
 // count items with 8-byte data, named by format from their number.
 bool WriteManyItems(const std::string& path, size_t count, const char* format = "item-%08zu") {
-  std::vector<pelmar::testing::Item> items;
+  std::vector<pelmar::Item> items;
   items.reserve(count);
   uint64_t state = 7;
   char name[32];
@@ -66,14 +65,14 @@ bool WriteManyItems(const std::string& path, size_t count, const char* format = 
     PutWord64(data.data(), Next(state));
     items.push_back({name, std::move(data)});
   }
-  const std::string bytes = pelmar::testing::BuildContainer(items);
+  const std::string bytes = pelmar::BuildContainer(items);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return out.good();
 }
 
 bool WriteEmpty(const std::string& path) {
-  const std::string bytes = pelmar::testing::BuildContainer({});
+  const std::string bytes = pelmar::BuildContainer({});
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return out.good();

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string>
 
-#include "support/container_writer.h"
+#include "container/writer.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   }
   std::string binary;
   for (int value = 0; value < 40; ++value) binary += static_cast<char>(value * 7);
-  const std::string file = pelmar::testing::BuildContainer({
+  const std::string file = pelmar::BuildContainer({
       {"readme.txt", "Hello from a container file.\n"},
       {"table.bin", binary},
       {"", "unnamed"},

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "support/container_writer.h"
+#include "container/writer.h"
 #include "support/messages.h"
 #include "support/process.h"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "support/container_writer.h"
+#include "container/writer.h"
 #include "support/messages.h"
 #include "support/process.h"
 #include "support/reference.h"

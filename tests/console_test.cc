@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "container/writer.h"
 #include "support/console_turn_holder.h"
-#include "support/container_writer.h"
 #include "support/messages.h"
 #include "support/process.h"
 

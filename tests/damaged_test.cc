@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "support/container_writer.h"
+#include "container/writer.h"
 #include "support/messages.h"
 #include "support/process.h"
 #include "support/reference.h"

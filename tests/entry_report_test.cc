@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <string>
 
+#include "container/writer.h"
 #include "platform/cpu.h"
-#include "support/container_writer.h"
 #include "support/reference.h"
 #include "support/test_data.h"
 
@@ -41,13 +41,13 @@ constexpr size_t kFileBuffer = size_t{64} * 1024;
 TEST(EntryReport, EveryPartMeetsTheBufferEndAtEachOfItsPlaces) {
   const std::string name = "item \xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80 n";
   const std::string data = testing::RandomBytes(37, 3);
-  std::string file = testing::BuildContainer({{name, data}});
-  DirectoryEntry entry = testing::EntryAt(file, 0);
+  std::string file = BuildContainer({{name, data}});
+  DirectoryEntry entry = EntryAt(file, 0);
   entry.unknown = 0xFFFFFFFF;
   entry.datalen2 = 0xDA7A1E22;
   entry.zero1 = 0x11;
   entry.zero2 = 0xFFFFFFFF;
-  testing::PutEntry(file, 0, entry);
+  PutEntry(file, 0, entry);
   MemorySource source(file);
   const std::string filler(kFileBuffer, 'f');
   for (const TextStyle style : {TextStyle::kColoured, TextStyle::kPlain}) {

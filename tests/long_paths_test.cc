@@ -16,7 +16,7 @@
 #include <windows.h>
 #endif
 
-#include "support/container_writer.h"
+#include "container/writer.h"
 #include "support/messages.h"
 #include "support/process.h"
 

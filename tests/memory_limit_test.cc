@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/container_writer.h"
+#include "container/writer.h"
 #include "support/expect_text.h"
 #include "support/messages.h"
 #include "support/process.h"

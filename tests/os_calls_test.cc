@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "support/container_writer.h"
+#include "container/writer.h"
 #include "support/expect_text.h"
 #include "support/process.h"
 #include "support/reference.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "support/container_writer.h"
+#include "container/writer.h"
 #include "support/expect_text.h"
 #include "support/process.h"
 #include "support/reference.h"

@@ -8,9 +8,9 @@
 #include <map>
 #include <string>
 
+#include "container/writer.h"
 #include "platform/cpu.h"
 #include "run.h"
-#include "support/container_writer.h"
 #include "support/doubles.h"
 #include "support/messages.h"
 #include "support/reference.h"
@@ -19,8 +19,6 @@
 namespace pelmar {
 namespace {
 
-using testing::BuildContainer;
-using testing::Item;
 using testing::kHead;
 using testing::kListHead;
 using testing::ScriptedSink;

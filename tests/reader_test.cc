@@ -9,17 +9,12 @@
 #include <vector>
 
 #include "container/cached_source.h"
-#include "support/container_writer.h"
+#include "container/writer.h"
 #include "support/doubles.h"
 #include "support/test_data.h"
 
 namespace pelmar {
 namespace {
-
-using testing::BuildContainer;
-using testing::EntryAt;
-using testing::EntryBytes;
-using testing::HeaderBytes;
 
 TEST(ReadHeader, ChecksSignatureThenVersionThenLength) {
   const std::string good = HeaderBytes(kSignature, kVersion, 0x1234);
@@ -96,8 +91,8 @@ TEST(DirectoryReader, EndsAtTheFirstZeroNameOffset) {
 
 TEST(DirectoryReader, ReadsDirectoriesLongerThanOneBatch) {
   const size_t count = 2 * DirectoryReader::kBatchSize / kEntrySize + 5;
-  const std::string file = BuildContainer(std::vector<testing::Item>(count, {"n", ""}));
-  const size_t directory_end = testing::EntryOffset(count + 1);
+  const std::string file = BuildContainer(std::vector<Item>(count, {"n", ""}));
+  const size_t directory_end = EntryOffset(count + 1);
   for (const size_t length : {file.size(), directory_end - kEntrySize, directory_end - 40}) {
     MemorySource source(file.substr(0, length));
     DirectoryReader directory(source, kHeaderSize);

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "support/container_writer.h"
+#include "container/writer.h"
 #include "support/messages.h"
 #include "support/process.h"
 #include "support/test_data.h"

@@ -17,12 +17,12 @@
 #include <vector>
 
 #include "container/byte_source.h"
+#include "container/writer.h"
 #include "dump/hex_dump.h"
 #include "dump/portable_rows.h"
 #include "dump/row_layout.h"
 #include "platform/cpu.h"
 #include "run.h"
-#include "support/container_writer.h"
 #include "support/doubles.h"
 #include "support/reference.h"
 #include "support/test_data.h"
@@ -282,12 +282,12 @@ TEST(RowWriters, DumpEveryLengthWithTheReferenceShortRows) {
 // A whole run, its walk and its reports, with the writer the process takes:
 // the same bytes as the reference, whichever writer that is.
 TEST(RowWriters, AWholeRunWithTheProcessesWriterPrintsTheReference) {
-  const std::vector<testing::Item> items = {
+  const std::vector<Item> items = {
       {"rows", RandomBytes(kRowBytes * 300 + 7, 21)},
       {"one row", RandomBytes(kRowBytes, 22)},
       {"every value", testing::EveryByteValue()},
       {"a chunk and more", RandomBytes(HexDumper::kChunkSize + 3 * kRowBytes + 1, 23)}};
-  const std::string file = testing::BuildContainer(items);
+  const std::string file = BuildContainer(items);
   testing::ScriptedOpener opener({{"f", file}});
   testing::ScriptedSink sink;
   Output out(sink);

@@ -6,23 +6,22 @@
 #include <string>
 
 #include "container/reader.h"
+#include "container/writer.h"
 #include "dump/row_layout.h"
 #include "dump/row_writers.h"
 #include "platform/cpu.h"
-#include "support/container_writer.h"
 #include "support/doubles.h"
 
 namespace pelmar {
 namespace {
 
-using testing::BuildContainer;
 using testing::ScriptedOpener;
 using testing::ScriptedSink;
 
 TEST(Run, FailedWriteIsAFailureAndStopsTheWalk) {
   // A directory of many batches: a walk that went on after the failure
   // would read each of them.
-  std::vector<testing::Item> items(200000, {"name", "d"});
+  std::vector<Item> items(200000, {"name", "d"});
   const size_t batches = items.size() * kEntrySize / DirectoryReader::kBatchSize;
   ScriptedOpener opener({{"big", BuildContainer(items)}});
   for (const auto& args :

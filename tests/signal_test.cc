@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "support/container_writer.h"
+#include "container/writer.h"
 #include "support/process.h"
 #include "support/shown_text.h"
 #include "support/skipped_cases.h"

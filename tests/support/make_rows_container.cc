@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "support/container_writer.h"
+#include "container/writer.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
   if (argc != 2) return 1;
   std::string every_value;
   for (int value = 0; value < 256; ++value) every_value += static_cast<char>(value);
-  const std::string file = pelmar::testing::BuildContainer({
+  const std::string file = pelmar::BuildContainer({
       {"rows", Random(16 * 300 + 7, 1)},
       {"every value", every_value},
       {"odd", Random(3, 2)},

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "container/format.h"
-#include "support/container_writer.h"
+#include "container/writer.h"
 #include "support/messages.h"
 
 namespace pelmar::testing {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "support/container_writer.h"
+#include "container/writer.h"
 #include "support/shown_text.h"
 
 namespace pelmar::testing {

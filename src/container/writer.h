@@ -1,4 +1,5 @@
-// Builds container files for tests, the sample and the benchmarks.
+// Builds container files: for the tests, the sample, the benchmarks and the
+// fuzz seeds. The tool itself only reads them and never links this.
 #pragma once
 
 #include <cstddef>
@@ -8,7 +9,7 @@
 
 #include "container/format.h"
 
-namespace pelmar::testing {
+namespace pelmar {
 
 struct Item {
   std::string name;
@@ -40,4 +41,4 @@ DirectoryEntry EntryAt(const std::string& file, size_t k);
 void PutEntry(std::string& file, size_t k, const DirectoryEntry& entry);
 void PutWord(std::string& file, size_t offset, uint32_t value);
 
-}  // namespace pelmar::testing
+}  // namespace pelmar

@@ -1,8 +1,8 @@
-#include "support/container_writer.h"
+#include "container/writer.h"
 
 #include <cstring>
 
-namespace pelmar::testing {
+namespace pelmar {
 
 std::string HeaderBytes(uint32_t signature, uint32_t version, uint32_t directory_offset) {
   std::string bytes(kHeaderSize, '\0');
@@ -85,4 +85,4 @@ void PutWord(std::string& file, size_t offset, uint32_t value) {
   EncodeFixed32(reinterpret_cast<uint8_t*>(file.data()) + offset, value);
 }
 
-}  // namespace pelmar::testing
+}  // namespace pelmar
