@@ -5,8 +5,10 @@
 // last two bytes choose, so that every row meets every place in the buffer:
 // what a terminal shows of it must be the plain report, with the same status
 // and the colour reset at its end,
-// and under the UTF-8 rule no raw control byte but the line end may reach the
-// text. Each row writer the build has and the processor runs, and both
+// and under the UTF-8 rule nothing that a terminal could take as a control
+// (a C0 control but the line end, DEL, a C1 control, a bidirectional control
+// or a byte of ill-formed UTF-8) may reach the text. Each row writer the
+// build has and the processor runs, and both
 // forms of the portable one, format the input's first rows as the one-row
 // portable code does, label words taken from the input.
 #include <algorithm>
@@ -28,6 +30,7 @@
 #include "platform/cpu.h"
 #include "run.h"
 #include "support/shown_text.h"
+#include "support/unsafe_bytes.h"
 #include "terminal/output.h"
 
 namespace {
@@ -124,43 +127,10 @@ PELMAR_ORACLE bool ShowsAsPlain(const std::string& coloured, const std::string& 
   return shown.text == plain && shown.unknown.empty() && shown.end.plain();
 }
 
-// True when text is well-formed UTF-8 without a C0 control but the line end,
-// DEL, or a C1 control.
+// True when a UTF-8 terminal could take nothing in text as a control: the
+// oracle of the terminal names test.
 PELMAR_ORACLE bool SafeForAUtf8Terminal(const std::string& text) {
-  const auto at = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
-  for (size_t i = 0; i < text.size();) {
-    const uint8_t lead = at(i);
-    if (lead < 0x80) {
-      if ((lead < 0x20 && lead != '\n') || lead == 0x7F) return false;
-      ++i;
-      continue;
-    }
-    size_t length = 0;
-    uint32_t code = 0;
-    if (lead >= 0xC0 && lead < 0xE0) {
-      length = 2;
-      code = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead < 0xF0) {
-      length = 3;
-      code = lead & 0x0Fu;
-    } else if (lead >= 0xF0 && lead < 0xF8) {
-      length = 4;
-      code = lead & 0x07u;
-    } else {
-      return false;
-    }
-    if (i + length > text.size()) return false;
-    for (size_t k = 1; k < length; ++k) {
-      if ((at(i + k) & 0xC0) != 0x80) return false;
-      code = code << 6 | (at(i + k) & 0x3Fu);
-    }
-    constexpr uint32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < kShortest[length] || code > 0x10FFFF) return false;
-    if (code >= 0xD800 && code <= 0xDFFF) return false;
-    if (code <= 0x9F) return false;  // C1
-    i += length;
-  }
-  return true;
+  return pelmar::testing::FirstUnsafeByte(text, pelmar::NameRule::kUtf8) == std::string::npos;
 }
 
 // Up to 64 full rows of the input through every row writer, each into a

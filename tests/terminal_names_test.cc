@@ -16,75 +16,21 @@
 #include "support/reference.h"
 #include "support/skipped_cases.h"
 #include "support/test_data.h"
+#include "support/unsafe_bytes.h"
 
 namespace pelmar::testing {
 namespace {
 
-enum class Rule { kUtf8, kAscii, kSingleByte };
-
-const std::string &ShownBy(const NameCase &c, Rule rule) {
-  return rule == Rule::kUtf8    ? c.utf8
-         : rule == Rule::kAscii ? c.ascii
-                                : c.single_byte;
-}
-
-// The first byte of out that the rule's terminal could take as a control
-// (C0 but the line end, DEL, C1, or a byte of invalid UTF-8), or npos.
-size_t FirstUnsafeByte(const std::string &out, Rule rule) {
-  for (size_t i = 0; i < out.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(out[i]);
-    if ((byte < 0x20 && byte != '\n') || byte == 0x7F)
-      return i;
-    if (byte < 0x80)
-      continue;
-    if (rule == Rule::kAscii || (rule == Rule::kSingleByte && byte <= 0x9F))
-      return i;
-    if (rule != Rule::kUtf8)
-      continue;
-    const size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
-    if (byte < 0xC2 || byte > 0xF4 || i + length > out.size())
-      return i;
-    for (size_t k = 1; k < length; ++k) {
-      if ((static_cast<unsigned char>(out[i + k]) & 0xC0) != 0x80)
-        return i;
-    }
-    if (byte == 0xC2 && static_cast<unsigned char>(out[i + 1]) <= 0x9F)
-      return i;
-    i += length - 1;
-  }
-  return std::string::npos;
+const std::string& ShownBy(const NameCase& c, NameRule rule) {
+  return rule == NameRule::kUtf8 ? c.utf8 : rule == NameRule::kAscii ? c.ascii : c.single_byte;
 }
 
 // True when text is well-formed UTF-8, controls included: what a Windows
 // command line, which is UTF-16, can carry unchanged.
-bool IsWellFormedUtf8(const std::string &text) {
-  const auto at = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+bool IsWellFormedUtf8(const std::string& text) {
   for (size_t i = 0; i < text.size();) {
-    const unsigned char lead = at(i);
-    size_t length = 1;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      low = lead == 0xE0 ? 0xA0 : low;
-      high = lead == 0xED ? 0x9F : high;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      low = lead == 0xF0 ? 0x90 : low;
-      high = lead == 0xF4 ? 0x8F : high;
-    } else if (lead >= 0x80) {
-      return false;
-    }
-    if (length > 1) {
-      if (i + length > text.size() || at(i + 1) < low || at(i + 1) > high)
-        return false;
-      for (size_t k = 2; k < length; ++k) {
-        if ((at(i + k) & 0xC0) != 0x80)
-          return false;
-      }
-    }
+    const size_t length = DecodeUtf8At(text, i).length;
+    if (length == 0) return false;
     i += length;
   }
   return true;
@@ -92,63 +38,58 @@ bool IsWellFormedUtf8(const std::string &text) {
 
 // A locale, or on Windows a console's code page, and the rule it gives.
 struct LocaleCase {
-  const char *what;
+  const char* what;
   std::optional<std::string> lc_all, lc_ctype, lang;
-  Rule rule;
-  const char *source; // when the system lacks the locale, it is made from this
-  const char *charmap;
-  unsigned code_page; // a Windows console's, set before the tool starts
+  NameRule rule;
+  const char* source;  // when the system lacks the locale, it is made from this
+  const char* charmap;
+  unsigned code_page;  // a Windows console's, set before the tool starts
 };
-void PrintTo(const LocaleCase &c, std::ostream *out) { *out << c.what; }
+void PrintTo(const LocaleCase& c, std::ostream* out) { *out << c.what; }
 
 const LocaleCase kLocaleCases[] = {
-    {"LC_ALL=C.UTF-8", "C.UTF-8", std::nullopt, std::nullopt, Rule::kUtf8, "C",
+    {"LC_ALL=C.UTF-8", "C.UTF-8", std::nullopt, std::nullopt, NameRule::kUtf8, "C", "UTF-8", 0},
+    {"LANG=C.UTF-8 and no LC_ALL", std::nullopt, std::nullopt, "C.UTF-8", NameRule::kUtf8, "C",
      "UTF-8", 0},
-    {"LANG=C.UTF-8 and no LC_ALL", std::nullopt, std::nullopt, "C.UTF-8",
-     Rule::kUtf8, "C", "UTF-8", 0},
-    {"LC_CTYPE=C.UTF-8 over LANG=C", std::nullopt, "C.UTF-8", "C", Rule::kUtf8,
-     "C", "UTF-8", 0},
-    {"LC_ALL=C over LC_CTYPE=C.UTF-8", "C", "C.UTF-8", std::nullopt,
-     Rule::kAscii, nullptr, nullptr, 0},
-    {"LC_ALL=C", "C", std::nullopt, std::nullopt, Rule::kAscii, nullptr,
+    {"LC_CTYPE=C.UTF-8 over LANG=C", std::nullopt, "C.UTF-8", "C", NameRule::kUtf8, "C", "UTF-8",
+     0},
+    {"LC_ALL=C over LC_CTYPE=C.UTF-8", "C", "C.UTF-8", std::nullopt, NameRule::kAscii, nullptr,
      nullptr, 0},
-    {"no locale variable", std::nullopt, std::nullopt, std::nullopt,
-     Rule::kAscii, nullptr, nullptr, 0},
-    {"an ISO 8859-1 locale", "en_US.ISO-8859-1", std::nullopt, std::nullopt,
-     Rule::kSingleByte, "en_US", "ISO-8859-1", 0},
+    {"LC_ALL=C", "C", std::nullopt, std::nullopt, NameRule::kAscii, nullptr, nullptr, 0},
+    {"no locale variable", std::nullopt, std::nullopt, std::nullopt, NameRule::kAscii, nullptr,
+     nullptr, 0},
+    {"an ISO 8859-1 locale", "en_US.ISO-8859-1", std::nullopt, std::nullopt, NameRule::kSingleByte,
+     "en_US", "ISO-8859-1", 0},
     // Locales that no system has: a name that says UTF-8 is taken at its
     // word, any other leaves the C locale.
-    {"LANG=xx_YY.UTF-8, not installed", std::nullopt, std::nullopt,
-     "xx_YY.UTF-8", Rule::kUtf8, nullptr, nullptr, 0},
-    {"LC_ALL=xx_YY.utf8, not installed", "xx_YY.utf8", std::nullopt,
-     std::nullopt, Rule::kUtf8, nullptr, nullptr, 0},
-    {"LC_CTYPE=xx.Utf-8@euro under an empty LC_ALL, not installed", "",
-     "xx.Utf-8@euro", "C", Rule::kUtf8, nullptr, nullptr, 0},
-    {"LC_ALL=xx_YY.ISO-8859-1 over LC_CTYPE=xx_YY.UTF-8, not installed",
-     "xx_YY.ISO-8859-1", "xx_YY.UTF-8", std::nullopt, Rule::kAscii, nullptr,
-     nullptr, 0},
-    {"LANG=xx_YY, no codeset, not installed", std::nullopt, std::nullopt,
-     "xx_YY", Rule::kAscii, nullptr, nullptr, 0},
-    {"LC_CTYPE=C over LANG=xx_YY.UTF-8", std::nullopt, "C", "xx_YY.UTF-8",
-     Rule::kAscii, nullptr, nullptr, 0},
+    {"LANG=xx_YY.UTF-8, not installed", std::nullopt, std::nullopt, "xx_YY.UTF-8", NameRule::kUtf8,
+     nullptr, nullptr, 0},
+    {"LC_ALL=xx_YY.utf8, not installed", "xx_YY.utf8", std::nullopt, std::nullopt, NameRule::kUtf8,
+     nullptr, nullptr, 0},
+    {"LC_CTYPE=xx.Utf-8@euro under an empty LC_ALL, not installed", "", "xx.Utf-8@euro", "C",
+     NameRule::kUtf8, nullptr, nullptr, 0},
+    {"LC_ALL=xx_YY.ISO-8859-1 over LC_CTYPE=xx_YY.UTF-8, not installed", "xx_YY.ISO-8859-1",
+     "xx_YY.UTF-8", std::nullopt, NameRule::kAscii, nullptr, nullptr, 0},
+    {"LANG=xx_YY, no codeset, not installed", std::nullopt, std::nullopt, "xx_YY", NameRule::kAscii,
+     nullptr, nullptr, 0},
+    {"LC_CTYPE=C over LANG=xx_YY.UTF-8", std::nullopt, "C", "xx_YY.UTF-8", NameRule::kAscii,
+     nullptr, nullptr, 0},
     // A Windows console is written in UTF-16: names are masked by the UTF-8
     // rule whatever its code page, and the locale variables play no part.
-    {"code page 437", "C", std::nullopt, std::nullopt, Rule::kUtf8, nullptr,
-     nullptr, 437},
-    {"code page 850", std::nullopt, std::nullopt, std::nullopt, Rule::kUtf8,
-     nullptr, nullptr, 850},
-    {"code page 1252", std::nullopt, std::nullopt, std::nullopt, Rule::kUtf8,
-     nullptr, nullptr, 1252},
-    {"code page 65001 (UTF-8)", std::nullopt, std::nullopt, std::nullopt,
-     Rule::kUtf8, nullptr, nullptr, 65001},
+    {"code page 437", "C", std::nullopt, std::nullopt, NameRule::kUtf8, nullptr, nullptr, 437},
+    {"code page 850", std::nullopt, std::nullopt, std::nullopt, NameRule::kUtf8, nullptr, nullptr,
+     850},
+    {"code page 1252", std::nullopt, std::nullopt, std::nullopt, NameRule::kUtf8, nullptr, nullptr,
+     1252},
+    {"code page 65001 (UTF-8)", std::nullopt, std::nullopt, std::nullopt, NameRule::kUtf8, nullptr,
+     nullptr, 65001},
 };
 
 class TerminalNamesByLocale : public ::testing::TestWithParam<LocaleCase> {};
 
 TEST_P(TerminalNamesByLocale, AreMaskedByTheCharacterSetOfTheLocale) {
-  if (!HasPseudoTerminals())
-    GTEST_SKIP() << "no pseudo-terminal to stand for a console here";
-  const LocaleCase &c = GetParam();
+  if (!HasPseudoTerminals()) GTEST_SKIP() << "no pseudo-terminal to stand for a console here";
+  const LocaleCase& c = GetParam();
   if ((c.code_page != 0) != HasConsoles()) {
     GTEST_SKIP() << (HasConsoles() ? "POSIX locales" : "a Windows console");
   }
@@ -156,47 +97,36 @@ TEST_P(TerminalNamesByLocale, AreMaskedByTheCharacterSetOfTheLocale) {
   const std::vector<NameCase> names = NameCases();
   std::vector<Item> items;
   std::string every_byte = EveryByteValue();
-  every_byte += every_byte.substr(0x75, 15); // DEL and C1 in a short row too
-  for (const NameCase &name : names)
-    items.push_back({name.name, every_byte});
+  every_byte += every_byte.substr(0x75, 15);  // DEL and C1 in a short row too
+  for (const NameCase& name : names) items.push_back({name.name, every_byte});
   const std::string bytes = BuildContainer(items);
   const std::string file = dir.Write("names.ctr", bytes);
   const std::string locales = dir.path();
-  std::string exact; // what a pipe gets: every byte, names cut at 255
-  for (const Item &item : items)
-    exact += item.name.substr(0, 255) + "\n";
+  std::string exact;  // what a pipe gets: every byte, names cut at 255
+  for (const Item& item : items) exact += item.name.substr(0, 255) + "\n";
 
-  EnvChanges env = {{"LC_ALL", c.lc_all},
-                    {"LC_CTYPE", c.lc_ctype},
-                    {"LANG", c.lang},
-                    {"LOCPATH", std::nullopt}};
-  const std::string wanted = c.rule == Rule::kUtf8    ? "UTF-8"
-                             : c.rule == Rule::kAscii ? "ANSI_X3.4-1968"
-                                                      : "ISO-8859-1";
+  EnvChanges env = {
+      {"LC_ALL", c.lc_all}, {"LC_CTYPE", c.lc_ctype}, {"LANG", c.lang}, {"LOCPATH", std::nullopt}};
+  const std::string wanted = c.rule == NameRule::kUtf8    ? "UTF-8"
+                             : c.rule == NameRule::kAscii ? "ANSI_X3.4-1968"
+                                                          : "ISO-8859-1";
   const std::string loaded = CodesetUnder(env);
-  if (c.code_page == 0 && c.source == nullptr && loaded != wanted &&
-      !loaded.empty()) {
-    SKIP_CASE("a locale of that name is installed: its character set is " +
-              loaded);
+  if (c.code_page == 0 && c.source == nullptr && loaded != wanted && !loaded.empty()) {
+    SKIP_CASE("a locale of that name is installed: its character set is " + loaded);
   }
   if (c.code_page == 0 && loaded != wanted && c.source != nullptr) {
     // Not on this system (or not in the tool's byte order): make it.
-    const std::string locale = c.lc_all     ? *c.lc_all
-                               : c.lc_ctype ? *c.lc_ctype
-                                            : *c.lang;
+    const std::string locale = c.lc_all ? *c.lc_all : c.lc_ctype ? *c.lc_ctype : *c.lang;
     std::string why;
-    if (MakeLocale(locales, locale, c.source, c.charmap, &why))
-      env.back().second = locales;
+    if (MakeLocale(locales, locale, c.source, c.charmap, &why)) env.back().second = locales;
     const std::string made = CodesetUnder(env);
     if (made != wanted) {
-      SKIP_CASE(why.empty()
-                    ? "the locale made loads as \"" + made + "\", not " + wanted
-                    : why);
+      SKIP_CASE(why.empty() ? "the locale made loads as \"" + made + "\", not " + wanted : why);
     }
   }
   std::vector<Item> masked;
   std::string list;
-  for (const NameCase &name : names) {
+  for (const NameCase& name : names) {
     masked.push_back({ShownBy(name, c.rule), every_byte});
     list += ShownBy(name, c.rule) + "\n";
   }
@@ -204,12 +134,11 @@ TEST_P(TerminalNamesByLocale, AreMaskedByTheCharacterSetOfTheLocale) {
   terminal.stdout_to = StdoutTo::kTerminal;
   terminal.console_code_page = c.code_page;
   terminal.env = env;
-  terminal.env.push_back({"NO_COLOR", "1"}); // colour has tests of its own
+  terminal.env.push_back({"NO_COLOR", "1"});  // colour has tests of its own
   const ProcessResult listed = RunPelmar({"-l", file}, terminal);
   EXPECT_EQ(listed.out, AsTerminalShows(kListHead + list)) << c.what;
   const ProcessResult full = RunPelmar({file}, terminal);
-  EXPECT_EQ(full.out, AsTerminalShows(kHead + ReferenceReports(bytes, masked)))
-      << c.what;
+  EXPECT_EQ(full.out, AsTerminalShows(kHead + ReferenceReports(bytes, masked))) << c.what;
   // Nothing else in the output can carry such bytes either.
   EXPECT_EQ(FirstUnsafeByte(listed.out, c.rule), std::string::npos) << c.what;
   EXPECT_EQ(FirstUnsafeByte(full.out, c.rule), std::string::npos) << c.what;
@@ -220,53 +149,41 @@ TEST_P(TerminalNamesByLocale, AreMaskedByTheCharacterSetOfTheLocale) {
   EXPECT_EQ(piped.out, kListHead + exact) << c.what << " into a pipe";
 
   // The file name of "Can't open file" goes by the same rule.
-  const std::string message =
-      std::string(kWelcome) + "pelmar: Can't open file ";
-  for (const NameCase &name : names) {
-    if (name.name.size() > 255)
-      continue; // its cases show the name the reader cut
-    if (HasConsoles() && !IsWellFormedUtf8(name.name))
-      continue;
+  const std::string message = std::string(kWelcome) + "pelmar: Can't open file ";
+  for (const NameCase& name : names) {
+    if (name.name.size() > 255) continue;  // its cases show the name the reader cut
+    if (HasConsoles() && !IsWellFormedUtf8(name.name)) continue;
     const std::string missing = dir.path() + "/" + name.name;
     const std::string what = std::string(c.what) + ", file name " + name.what;
     const ProcessResult shown = RunPelmar({missing}, terminal);
     EXPECT_EQ(shown.status, 1) << what;
-    EXPECT_EQ(shown.out, AsTerminalShows(message + dir.path() + "/" +
-                                         ShownBy(name, c.rule) + "\n"))
+    EXPECT_EQ(shown.out, AsTerminalShows(message + dir.path() + "/" + ShownBy(name, c.rule) + "\n"))
         << what;
     EXPECT_EQ(FirstUnsafeByte(shown.out, c.rule), std::string::npos) << what;
     const ProcessResult missing_piped = RunPelmar({missing}, pipe);
-    EXPECT_EQ(missing_piped.out, message + missing + "\n")
-        << what << " into a pipe";
+    EXPECT_EQ(missing_piped.out, message + missing + "\n") << what << " into a pipe";
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Each, TerminalNamesByLocale,
-                         ::testing::ValuesIn(kLocaleCases),
-                         [](const ::testing::TestParamInfo<LocaleCase> &param) {
+INSTANTIATE_TEST_SUITE_P(Each, TerminalNamesByLocale, ::testing::ValuesIn(kLocaleCases),
+                         [](const ::testing::TestParamInfo<LocaleCase>& param) {
                            std::string name = std::to_string(param.index) + "_";
                            for (const char ch : std::string(param.param.what)) {
-                             name +=
-                                 std::isalnum(static_cast<unsigned char>(ch))
-                                     ? ch
-                                     : '_';
+                             name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
                            }
                            return name;
                          });
 
-const std::string kHostileName =
-    "ti\x1b]0;owned\x07tle\x1b[2J\r\x7f\x01\x1f\x80\xff end";
+const std::string kHostileName = "ti\x1b]0;owned\x07tle\x1b[2J\r\x7f\x01\x1f\x80\xff end";
 // In the C locale, 7-bit: every byte from 0x80 on is masked too.
 const std::string kMaskedName = "ti?]0;owned?tle?[2J?????? end";
 
 TEST(Terminal, ControlBytesInNamesAreMaskedOnlyOnATerminal) {
-  if (!HasPseudoTerminals())
-    GTEST_SKIP() << "no pseudo-terminal to stand for a console here";
+  if (!HasPseudoTerminals()) GTEST_SKIP() << "no pseudo-terminal to stand for a console here";
   TempDir dir;
-  const std::string file =
-      dir.Write("c.ctr", BuildContainer({{kHostileName, "\x1b[2J"}}));
+  const std::string file = dir.Write("c.ctr", BuildContainer({{kHostileName, "\x1b[2J"}}));
   const struct {
-    const char *name;
+    const char* name;
     std::vector<std::string> args;
     bool pty;
     std::string line;
@@ -276,17 +193,16 @@ TEST(Terminal, ControlBytesInNamesAreMaskedOnlyOnATerminal) {
       {"list into a pipe", {"-l", file}, false, kHostileName + "\n"},
       {"full into a pipe", {file}, false, "NAME: " + kHostileName + "\n"},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     ProcessOptions options;
     options.stdout_to = c.pty ? StdoutTo::kTerminal : StdoutTo::kPipe;
     options.env = {{"LC_ALL", "C"}, {"NO_COLOR", "1"}};
     const ProcessResult result = RunPelmar(c.args, options);
     EXPECT_EQ(result.status, 0) << c.name;
-    EXPECT_NE(result.out.find(c.line), std::string::npos) << c.name << ":\n"
-                                                          << result.out;
+    EXPECT_NE(result.out.find(c.line), std::string::npos) << c.name << ":\n" << result.out;
     EXPECT_EQ(result.err, "") << c.name;
   }
 }
 
-} // namespace
-} // namespace pelmar::testing
+}  // namespace
+}  // namespace pelmar::testing
