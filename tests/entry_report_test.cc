@@ -80,5 +80,35 @@ TEST(EntryReport, EveryPartMeetsTheBufferEndAtEachOfItsPlaces) {
   }
 }
 
+// The data is dumped as a signed count: a datalen of 0x80000000 or more dumps
+// no row and the report is complete, while 0x7FFFFFFF dumps what the file
+// holds and says the data ran past its end.
+TEST(EntryReport, DataLengthsFrom0x80000000DumpNothing) {
+  const std::string data = testing::RandomBytes(40, 5);
+  std::string file = BuildContainer({{"n", data}});
+  const DirectoryEntry item = EntryAt(file, 0);
+  MemorySource source(file);
+  const struct {
+    uint32_t datalen;
+    std::string dumped;
+    bool complete;
+  } cases[] = {
+      {0x7FFFFFFF, data, false},
+      {0x80000000, "", true},
+      {0xFFFFFFFF, "", true},
+  };
+  for (const auto& c : cases) {
+    TailSink sink;
+    Output out(sink, kFileBuffer);
+    EntryReporter reporter(source, out, platform::HostRowWriter(), NameRule::kExact,
+                           TextStyle::kPlain);
+    DirectoryEntry entry = item;
+    entry.datalen = c.datalen;
+    EXPECT_EQ(reporter.Report(entry, 0), c.complete) << c.datalen;
+    out.Flush();
+    EXPECT_EQ(sink.tail, testing::ReferenceReport(entry, 0, "n", c.dumped)) << c.datalen;
+  }
+}
+
 }  // namespace
 }  // namespace pelmar

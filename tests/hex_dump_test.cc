@@ -110,8 +110,10 @@ TEST(HexDumper, StopsAfterTheLastByteTheSourceHolds) {
       {"block starts at the end", 100, 5, "", false},
       {"block starts past the end", 0xFFFFFFFF, 5, "", false},
       {"largest positive length", 60, 0x7FFFFFFF, file.substr(60), false},
-      {"negative length dumps nothing", 0, 0x80000000, "", true},
-      {"all-ones length dumps nothing", 0, 0xFFFFFFFF, "", true},
+      // How many of an entry's bytes are dumped is the report's rule: the
+      // dumper dumps every length it is given.
+      {"a length of 0x80000000", 60, 0x80000000, file.substr(60), false},
+      {"all-ones length", 0, 0xFFFFFFFF, file, false},
       {"empty block", 10, 0, "", true},
   };
   for (const auto& c : cases) {

@@ -54,10 +54,9 @@ HexDumper::HexDumper(const RowWriter& writer)
 
 bool HexDumper::Dump(ByteSource& source, uint32_t dataptr, uint32_t datalen, Output& out,
                      TextStyle style) {
-  if (static_cast<int32_t>(datalen) < 0) return true;
   char prefix[kPrefixSize];
   MakePrefix(prefix, dataptr);
-  // Row offsets stay below 0x80000000 + 16, so 32 bits cannot wrap.
+  // done never passes datalen, so 32 bits cannot wrap.
   uint32_t done = 0;
   while (done < datalen && out.ok()) {
     const size_t wanted = std::min<size_t>(kChunkSize, datalen - done);

@@ -22,10 +22,10 @@ class HexDumper {
   // coloured rows are written one at a time.
   explicit HexDumper(const RowWriter& writer);
 
-  // Dumps datalen bytes at dataptr in the given style; a datalen of
-  // 0x80000000 or more, a negative count to the format, dumps nothing.
-  // Returns false when the source ended first: the dump then stops after the
-  // last byte it holds. It also stops early, quietly, once out has failed.
+  // Dumps datalen bytes at dataptr in the given style (the entry report
+  // decides how many of an entry's bytes are dumped). Returns false when the source ended first:
+  // the dump then stops after the last byte it holds. It also stops early, quietly, once out has
+  // failed.
   bool Dump(ByteSource& source, uint32_t dataptr, uint32_t datalen, Output& out,
             TextStyle style = TextStyle::kPlain);
 
