@@ -17,8 +17,8 @@ enum class Shown { kAlways, kUnlessDatalen, kUnlessZero };
 // One line of a report before the name: the label, a blank and the value,
 // the entry's word as hex digits or, for the count, a signed decimal number.
 struct Field {
-  std::string_view label;         // with its blank
-  uint32_t DirectoryEntry::*word; // null for the count
+  std::string_view label;          // with its blank
+  uint32_t DirectoryEntry::*word;  // null for the count
   Shown shown;
 };
 
@@ -37,7 +37,7 @@ constexpr Field kFields[] = {
 
 // How many bytes of the data are dumped: datalen taken as a signed count, so
 // that a datalen of 0x80000000 or more dumps nothing.
-uint32_t DumpedLength(const DirectoryEntry &entry) {
+uint32_t DumpedLength(const DirectoryEntry& entry) {
   return static_cast<int32_t>(entry.datalen) < 0 ? 0 : entry.datalen;
 }
 
@@ -49,27 +49,23 @@ constexpr size_t kMaxFieldsText = [] {
     return sgr::kDim.size() + label.size() + sgr::kReset.size();
   };
   size_t size = styled(kNameLabel) + sgr::kBold.size();
-  for (const Field &field : kFields) {
-    size += styled(field.label) + (field.word == nullptr ? 11 : 8) +
-            1; // "-2147483648", "\n"
+  for (const Field& field : kFields) {
+    size += styled(field.label) + (field.word == nullptr ? 11 : 8) + 1;  // "-2147483648", "\n"
   }
   return size;
 }();
-constexpr size_t kMaxNameEndText =
-    2 * sgr::kReset.size() + sgr::kDim.size() + 7; // "\ndump:\n"
-static_assert(kMaxFieldsText <= Output::kMinCapacity &&
-              kMaxNameEndText <= Output::kMinCapacity);
+constexpr size_t kMaxNameEndText = 2 * sgr::kReset.size() + sgr::kDim.size() + 7;  // "\ndump:\n"
+static_assert(kMaxFieldsText <= Output::kMinCapacity && kMaxNameEndText <= Output::kMinCapacity);
 
-char *PutText(char *p, std::string_view text) {
+char* PutText(char* p, std::string_view text) {
   std::memcpy(p, text.data(), text.size());
   return p + text.size();
 }
 
 // A label and its blank; when coloured, the label is dimmed and the blank not.
 template <TextStyle kStyle>
-char *PutLabelText(char *p, std::string_view label) {
-  if constexpr (kStyle == TextStyle::kPlain)
-    return PutText(p, label);
+char* PutLabelText(char* p, std::string_view label) {
+  if constexpr (kStyle == TextStyle::kPlain) return PutText(p, label);
   p = PutText(p, sgr::kDim);
   p = PutText(p, label.substr(0, label.size() - 1));
   p = PutText(p, sgr::kReset);
@@ -82,12 +78,11 @@ char *PutLabelText(char *p, std::string_view label) {
 // labels are constants in the unrolled walk and the count's digits are
 // written in place, as a run of literal writes would be.
 template <TextStyle kStyle>
-[[gnu::flatten]] char *PutFields(char *p, const DirectoryEntry &entry,
-                                 uint32_t count) {
+[[gnu::flatten]] char* PutFields(char* p, const DirectoryEntry& entry, uint32_t count) {
 #pragma GCC unroll 9
-  for (const Field &field : kFields) {
+  for (const Field& field : kFields) {
     if (field.word == nullptr) {
-      char *digits = PutLabelText<kStyle>(p, field.label);
+      char* digits = PutLabelText<kStyle>(p, field.label);
       p = std::to_chars(digits, digits + 11, static_cast<int32_t>(count)).ptr;
     } else {
       const uint32_t value = entry.*field.word;
@@ -100,13 +95,13 @@ template <TextStyle kStyle>
     *p++ = '\n';
   }
   p = PutLabelText<kStyle>(p, kNameLabel);
-  if constexpr (kStyle == TextStyle::kColoured)
-    p = PutText(p, sgr::kBold);
+  if constexpr (kStyle == TextStyle::kColoured) p = PutText(p, sgr::kBold);
   return p;
 }
 
 // What follows the name: its line end and the dump's label line.
-template <TextStyle kStyle> char *PutNameEnd(char *p) {
+template <TextStyle kStyle>
+char* PutNameEnd(char* p) {
   if constexpr (kStyle == TextStyle::kColoured) {
     p = PutText(p, sgr::kReset);
     *p++ = '\n';
@@ -119,73 +114,65 @@ template <TextStyle kStyle> char *PutNameEnd(char *p) {
   return PutText(p, "\ndump:\n");
 }
 
-} // namespace
+}  // namespace
 
-bool EntryReporter::Report(const DirectoryEntry &entry, uint32_t count) {
+bool EntryReporter::Report(const DirectoryEntry& entry, uint32_t count) {
   const bool coloured = style_ == TextStyle::kColoured;
-  char *p = out_.Reserve(kMaxFieldsText);
+  char* p = out_.Reserve(kMaxFieldsText);
   out_.Commit(coloured ? PutFields<TextStyle::kColoured>(p, entry, count)
                        : PutFields<TextStyle::kPlain>(p, entry, count));
   const bool name_complete = PutName(entry);
   p = out_.Reserve(kMaxNameEndText);
-  out_.Commit(coloured ? PutNameEnd<TextStyle::kColoured>(p)
-                       : PutNameEnd<TextStyle::kPlain>(p));
+  out_.Commit(coloured ? PutNameEnd<TextStyle::kColoured>(p) : PutNameEnd<TextStyle::kPlain>(p));
   const bool data_complete =
       dumper_.Dump(source_, entry.dataptr, DumpedLength(entry), out_, style_);
   out_.Put('\n');
   return name_complete && data_complete;
 }
 
-bool EntryReporter::ListName(const DirectoryEntry &entry) {
+bool EntryReporter::ListName(const DirectoryEntry& entry) {
   const bool complete = PutName(entry);
   out_.Put('\n');
   return complete;
 }
 
-bool EntryReporter::ListNames(DirectoryReader &directory) {
+bool EntryReporter::Walk(uint64_t directory_offset, WalkMode mode) {
+  DirectoryReader directory(source_, directory_offset);
+  const bool batched = mode == WalkMode::kList && names_ == NameRule::kExact;
   bool complete = true;
+  uint32_t count = 0;
   while (out_.ok()) {
-    const size_t taken =
-        names_ == NameRule::kExact
-            ? ListExactNames(directory.WholeEntries(), complete)
-            : 0;
+    const size_t taken = batched ? ListExactNames(directory.WholeEntries(), complete) : 0;
     if (taken > 0) {
       directory.Consume(taken);
       continue;
     }
-    // One entry at a time where there is no whole entry left to take, at
-    // the terminator, near the end of the output's buffer (a line goes in
-    // by parts there, so that the sink still gets whole buffers), and for
-    // names shown by a masking rule.
+    // One entry at a time in full mode and, in list mode, where there is no
+    // whole entry left to take, at the terminator, near the end of the
+    // output's buffer (a line goes in by parts there, so that the sink
+    // still gets whole buffers), and for names shown by a masking rule.
     DirectoryEntry entry;
     const EntryStatus status = directory.Next(&entry);
-    if (status == EntryStatus::kEnd)
-      break;
-    if (status == EntryStatus::kTruncated)
-      return false;
-    const bool entry_complete = ListName(entry);
+    if (status == EntryStatus::kEnd) break;
+    if (status == EntryStatus::kTruncated) return false;
+    const bool entry_complete = mode == WalkMode::kList ? ListName(entry) : Report(entry, count++);
     complete = complete && entry_complete;
   }
   return complete;
 }
 
-size_t EntryReporter::ListExactNames(std::span<const uint8_t> entries,
-                                     bool &complete) {
+size_t EntryReporter::ListExactNames(std::span<const uint8_t> entries, bool& complete) {
   // The output's cursor and the entry stay in registers over the loop: the
   // lines are committed together at its end.
-  if (out_.Room() < kListLineRoom)
-    return 0;
-  char *const start = out_.Reserve(kListLineRoom);
-  char *const last =
-      start + (out_.Room() - kListLineRoom); // the last start of a line
-  char *p = start;
-  const uint8_t *record = entries.data();
-  const uint8_t *const end = record + entries.size();
+  if (out_.Room() < kListLineRoom) return 0;
+  char* const start = out_.Reserve(kListLineRoom);
+  char* const last = start + (out_.Room() - kListLineRoom);  // the last start of a line
+  char* p = start;
+  const uint8_t* record = entries.data();
+  const uint8_t* const end = record + entries.size();
   bool all_complete = true;
-  for (; record != end && p <= last && !EndsDirectory(record);
-       record += kEntrySize) {
-    const NameCopy name =
-        name_reader_.CopyTo(DirectoryEntry::Decode(record), p);
+  for (; record != end && p <= last && !EndsDirectory(record); record += kEntrySize) {
+    const NameCopy name = name_reader_.CopyTo(DirectoryEntry::Decode(record), p);
     p[name.length] = '\n';
     p += name.length + 1;
     all_complete = all_complete && name.complete;
@@ -195,10 +182,10 @@ size_t EntryReporter::ListExactNames(std::span<const uint8_t> entries,
   return static_cast<size_t>(record - entries.data()) / kEntrySize;
 }
 
-bool EntryReporter::PutName(const DirectoryEntry &entry) {
+bool EntryReporter::PutName(const DirectoryEntry& entry) {
   if (names_ == NameRule::kExact && out_.Room() >= NameReader::kCopyRoom) {
     // Straight into the output, where it fits whole.
-    char *p = out_.Reserve(NameReader::kCopyRoom);
+    char* p = out_.Reserve(NameReader::kCopyRoom);
     const NameCopy name = name_reader_.CopyTo(entry, p);
     out_.Commit(p + name.length);
     return name.complete;
@@ -208,4 +195,4 @@ bool EntryReporter::PutName(const DirectoryEntry &entry) {
   return name.complete;
 }
 
-} // namespace pelmar
+}  // namespace pelmar

@@ -1,5 +1,5 @@
-// What the walk prints of each directory entry: its full report (fields, name
-// and hex dump), or in list mode its name alone.
+// The directory walk of both modes, and what it prints of each entry: its
+// full report (fields, name and hex dump), or in list mode its name alone.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,11 @@
 #include "text/text_style.h"
 
 namespace pelmar {
+
+enum class WalkMode {
+  kFull,  // each entry's report
+  kList,  // each entry's name on a line
+};
 
 class EntryReporter {
  public:
@@ -37,11 +42,12 @@ class EntryReporter {
   // the end of the source.
   bool ListName(const DirectoryEntry& entry);
 
-  // List mode's walk: prints the name of each entry from the directory's
-  // next one on a line, up to the terminating entry or a failed write.
-  // Returns false when the directory or a name ran past the end of the
+  // Walks the directory at directory_offset up to the terminating entry or
+  // a failed write, reporting each entry, or in list mode printing its name,
+  // in directory order; the reports count the entries from 0. Returns false
+  // when the directory, a name or a data block ran past the end of the
   // source.
-  bool ListNames(DirectoryReader& directory);
+  bool Walk(uint64_t directory_offset, WalkMode mode);
 
  private:
   // The room a name's line takes in the output while it is copied.

@@ -35,26 +35,6 @@ int NoFileName(Output& out, const RunOptions& options) {
   return Fail(out, options, " please specify filename.");
 }
 
-// Walks the directory from offset; returns false when the directory, a name or
-// a data block ran past the end of the source.
-bool Walk(ByteSource& source, uint64_t offset, bool list_mode, const RunOptions& options,
-          Output& out) {
-  EntryReporter reporter(source, out, options.rows, options.names,
-                         options.colour ? TextStyle::kColoured : TextStyle::kPlain);
-  DirectoryReader directory(source, offset);
-  if (list_mode) return reporter.ListNames(directory);
-  bool complete = true;
-  for (uint32_t count = 0; out.ok(); ++count) {
-    DirectoryEntry entry;
-    const EntryStatus status = directory.Next(&entry);
-    if (status == EntryStatus::kEnd) break;
-    if (status == EntryStatus::kTruncated) return false;
-    const bool entry_complete = reporter.Report(entry, count);
-    complete = complete && entry_complete;
-  }
-  return complete;
-}
-
 }  // namespace
 
 int Run(const std::vector<std::string>& args, SourceOpener& opener, Output& out,
@@ -81,7 +61,10 @@ int Run(const std::vector<std::string>& args, SourceOpener& opener, Output& out,
   }
   out.Write("Seeking completed.\n");
 
-  if (!Walk(*source, header.header.directory_offset, line.list_mode(), options, out)) {
+  EntryReporter reporter(*source, out, options.rows, options.names,
+                         options.colour ? TextStyle::kColoured : TextStyle::kPlain);
+  if (!reporter.Walk(header.header.directory_offset,
+                     line.list_mode() ? WalkMode::kList : WalkMode::kFull)) {
     return Fail(out, options, kUnexpectedEnd);
   }
   return Finish(out, 0);
