@@ -11,7 +11,9 @@ namespace {
 
 constexpr std::string_view kUnexpectedEnd = "pelmar: unexpected end of file";
 
-int Finish(Output& out, int status) { return out.Flush() ? status : 1; }
+// Flushes out; returns the run's exit status: status, or 1 when the output
+// failed.
+int ExitStatus(Output& out, int status) { return out.Flush() ? status : 1; }
 
 // Writes text, then name by the name rule, and a line end; with colour on,
 // both in the given colour.
@@ -27,7 +29,7 @@ void PutLine(Output& out, const RunOptions& options, std::string_view colour, st
 int Fail(Output& out, const RunOptions& options, std::string_view text,
          std::string_view name = {}) {
   PutLine(out, options, sgr::kRed, text, name);
-  return Finish(out, 1);
+  return ExitStatus(out, 1);
 }
 
 int NoFileName(Output& out, const RunOptions& options) {
@@ -67,7 +69,7 @@ int Run(const std::vector<std::string>& args, SourceOpener& opener, Output& out,
                      line.list_mode() ? WalkMode::kList : WalkMode::kFull)) {
     return Fail(out, options, kUnexpectedEnd);
   }
-  return Finish(out, 0);
+  return ExitStatus(out, 0);
 }
 
 }  // namespace pelmar
