@@ -11,28 +11,28 @@ namespace pelmar {
 
 namespace {
 
-// When a field's line is there.
-enum class Shown { kAlways, kUnlessDatalen, kUnlessZero };
+// When a field's line is printed.
+enum class PrintedWhen { kAlways, kUnlessDatalen, kUnlessZero };
 
 // One line of a report before the name: the label, a blank and the value,
 // the entry's word as hex digits or, for the count, a signed decimal number.
 struct Field {
   std::string_view label;          // with its blank
   uint32_t DirectoryEntry::*word;  // null for the count
-  Shown shown;
+  PrintedWhen printed;
 };
 
 // The report's fields in order.
 constexpr Field kFields[] = {
-    {"COUNT: ", nullptr, Shown::kAlways},
-    {"Offset: ", &DirectoryEntry::name_offset, Shown::kAlways},
-    {"[unknown]: ", &DirectoryEntry::unknown, Shown::kAlways},
-    {"strlen: ", &DirectoryEntry::strlen, Shown::kAlways},
-    {"dataptr: ", &DirectoryEntry::dataptr, Shown::kAlways},
-    {"datalen: ", &DirectoryEntry::datalen, Shown::kAlways},
-    {"datalen2: ", &DirectoryEntry::datalen2, Shown::kUnlessDatalen},
-    {"0: ", &DirectoryEntry::zero1, Shown::kUnlessZero},
-    {"0: ", &DirectoryEntry::zero2, Shown::kUnlessZero},
+    {"COUNT: ", nullptr, PrintedWhen::kAlways},
+    {"Offset: ", &DirectoryEntry::name_offset, PrintedWhen::kAlways},
+    {"[unknown]: ", &DirectoryEntry::unknown, PrintedWhen::kAlways},
+    {"strlen: ", &DirectoryEntry::strlen, PrintedWhen::kAlways},
+    {"dataptr: ", &DirectoryEntry::dataptr, PrintedWhen::kAlways},
+    {"datalen: ", &DirectoryEntry::datalen, PrintedWhen::kAlways},
+    {"datalen2: ", &DirectoryEntry::datalen2, PrintedWhen::kUnlessDatalen},
+    {"0: ", &DirectoryEntry::zero1, PrintedWhen::kUnlessZero},
+    {"0: ", &DirectoryEntry::zero2, PrintedWhen::kUnlessZero},
 };
 
 // How many bytes of the data are dumped: datalen taken as a signed count, so
@@ -86,8 +86,8 @@ template <TextStyle kStyle>
       p = std::to_chars(digits, digits + 11, static_cast<int32_t>(count)).ptr;
     } else {
       const uint32_t value = entry.*field.word;
-      if ((field.shown == Shown::kUnlessDatalen && value == entry.datalen) ||
-          (field.shown == Shown::kUnlessZero && value == 0)) {
+      if ((field.printed == PrintedWhen::kUnlessDatalen && value == entry.datalen) ||
+          (field.printed == PrintedWhen::kUnlessZero && value == 0)) {
         continue;
       }
       p = PutHex8(PutLabelText<kStyle>(p, field.label), value);

@@ -12,7 +12,7 @@
 namespace pelmar {
 namespace {
 
-std::string Shown(const std::string& name, NameRule rule) {
+std::string Written(const std::string& name, NameRule rule) {
   testing::ScriptedSink sink;
   Output out(sink);
   // The reader hands on at most 255 bytes.
@@ -23,10 +23,10 @@ std::string Shown(const std::string& name, NameRule rule) {
 
 TEST(WriteName, EachRuleMasksWhatItsTerminalWouldTakeAsControls) {
   for (const testing::NameCase& c : testing::NameCases()) {
-    EXPECT_EQ(Shown(c.name, NameRule::kUtf8), c.utf8) << c.what;
-    EXPECT_EQ(Shown(c.name, NameRule::kAscii), c.ascii) << c.what;
-    EXPECT_EQ(Shown(c.name, NameRule::kSingleByte), c.single_byte) << c.what;
-    EXPECT_EQ(Shown(c.name, NameRule::kExact), c.name.substr(0, 255)) << c.what;
+    EXPECT_EQ(Written(c.name, NameRule::kUtf8), c.utf8) << c.what;
+    EXPECT_EQ(Written(c.name, NameRule::kAscii), c.ascii) << c.what;
+    EXPECT_EQ(Written(c.name, NameRule::kSingleByte), c.single_byte) << c.what;
+    EXPECT_EQ(Written(c.name, NameRule::kExact), c.name.substr(0, 255)) << c.what;
   }
 }
 
@@ -35,11 +35,11 @@ TEST(WriteName, EveryValidSequenceButTheControlsIsShown) {
   for (const std::string sequence :
        {"\xC2\xA0", "\xDF\xBF", "\xE0\xA0\x80", "\xED\x9F\xBF", "\xEE\x80\x80", "\xEF\xBF\xBF",
         "\xF0\x90\x80\x80", "\xF4\x8F\xBF\xBF"}) {
-    EXPECT_EQ(Shown(sequence, NameRule::kUtf8), sequence);
+    EXPECT_EQ(Written(sequence, NameRule::kUtf8), sequence);
   }
   for (int low = 0x80; low <= 0x9F; ++low) {
     const std::string c1 = {'\xC2', static_cast<char>(low)};
-    EXPECT_EQ(Shown(c1, NameRule::kUtf8), "?") << low;
+    EXPECT_EQ(Written(c1, NameRule::kUtf8), "?") << low;
   }
 }
 
@@ -60,9 +60,9 @@ TEST(WriteName, TheUtf8RuleMasksEachBidirectionalControlAsOneQuestionMark) {
   for (const auto& c : cases) {
     const std::string utf8 = testing::Utf8Of(c.code);
     const std::string name = "txt." + utf8 + "exe";
-    EXPECT_EQ(Shown(name, NameRule::kUtf8), c.masked ? "txt.?exe" : name)
+    EXPECT_EQ(Written(name, NameRule::kUtf8), c.masked ? "txt.?exe" : name)
         << std::hex << static_cast<uint32_t>(c.code);
-    EXPECT_EQ(Shown(name, NameRule::kExact), name);
+    EXPECT_EQ(Written(name, NameRule::kExact), name);
   }
 }
 
