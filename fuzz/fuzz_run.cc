@@ -85,12 +85,12 @@ struct Outcome {
 };
 
 Outcome RunOnce(const uint8_t* data, size_t size, const std::vector<std::string>& args, bool cached,
-                pelmar::NameRule names) {
+                pelmar::NameRule name_rule) {
   OneFileOpener opener(data, size, cached);
   HashSink sink;
   pelmar::Output out(sink, 512);
   pelmar::RunOptions options(pelmar::platform::HostRowWriter());
-  options.names = names;
+  options.name_rule = name_rule;
   const int status = pelmar::Run(args, opener, out, options);
   return {status, sink.hash, sink.size};
 }
@@ -106,7 +106,7 @@ TextOutcome RunToText(const uint8_t* data, size_t size, size_t capacity, bool co
   sink.capacity = std::max(capacity, pelmar::Output::kMinCapacity);
   pelmar::Output out(sink, capacity);
   pelmar::RunOptions options(pelmar::platform::HostRowWriter());
-  options.names = pelmar::NameRule::kUtf8;
+  options.name_rule = pelmar::NameRule::kUtf8;
   options.colour = colour;
   const int status = pelmar::Run({"f"}, opener, out, options);
   return {status, std::move(sink.text)};

@@ -138,7 +138,7 @@ bool EntryReporter::ListName(const DirectoryEntry& entry) {
 
 bool EntryReporter::Walk(uint64_t directory_offset, WalkMode mode) {
   DirectoryReader directory(source_, directory_offset);
-  const bool batched = mode == WalkMode::kList && names_ == NameRule::kExact;
+  const bool batched = mode == WalkMode::kList && name_rule_ == NameRule::kExact;
   bool complete = true;
   uint32_t count = 0;
   while (out_.ok()) {
@@ -183,7 +183,7 @@ size_t EntryReporter::ListExactNames(std::span<const uint8_t> entries, bool& com
 }
 
 bool EntryReporter::PutName(const DirectoryEntry& entry) {
-  if (names_ == NameRule::kExact && out_.Room() >= NameReader::kCopyRoom) {
+  if (name_rule_ == NameRule::kExact && out_.Room() >= NameReader::kCopyRoom) {
     // Straight into the output, where it fits whole.
     char* p = out_.Reserve(NameReader::kCopyRoom);
     const NameCopy name = name_reader_.CopyTo(entry, p);
@@ -191,7 +191,7 @@ bool EntryReporter::PutName(const DirectoryEntry& entry) {
     return name.complete;
   }
   const NameResult name = name_reader_.Read(entry);
-  WriteName(out_, name.text, names_);
+  WriteName(out_, name.text, name_rule_);
   return name.complete;
 }
 

@@ -24,15 +24,15 @@ enum class WalkMode {
 class EntryReporter {
  public:
   // Reports in style: plain, or with dimmed labels, a bold name and a
-  // coloured dump; the dump's plain full rows go through rows.
-  EntryReporter(ByteSource& source, Output& out, const RowWriter& rows, NameRule names,
+  // coloured dump; the dump's plain full rows go through row_writer.
+  EntryReporter(ByteSource& source, Output& out, const RowWriter& row_writer, NameRule name_rule,
                 TextStyle style)
       : source_(source),
         out_(out),
-        names_(names),
+        name_rule_(name_rule),
         style_(style),
         name_reader_(source),
-        dumper_(rows) {}
+        dumper_(row_writer) {}
 
   // Prints the report of entry number count. Returns false when its name or
   // data ran past the end of the source.
@@ -62,7 +62,7 @@ class EntryReporter {
 
   ByteSource& source_;
   Output& out_;
-  NameRule names_;
+  NameRule name_rule_;
   TextStyle style_;
   NameReader name_reader_;
   HexDumper dumper_;

@@ -14,7 +14,7 @@ int RunOnStdout(int argc, char** argv) {
   const pelmar::platform::StdoutSetup stdout_setup = pelmar::platform::OpenStdout();
   pelmar::Output out(*stdout_setup.sink, stdout_setup.write_size);
   pelmar::RunOptions options(pelmar::platform::HostRowWriter());
-  options.names = stdout_setup.names;
+  options.name_rule = stdout_setup.name_rule;
   options.colour = stdout_setup.colour;
   return pelmar::Run(pelmar::platform::Arguments(argc, argv), opener, out, options);
 }

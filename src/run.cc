@@ -21,7 +21,7 @@ void PutLine(Output& out, const RunOptions& options, std::string_view colour, st
              std::string_view name = {}) {
   if (options.colour) out.Write(colour);
   out.Write(text);
-  if (!name.empty()) WriteName(out, name, options.names);
+  if (!name.empty()) WriteName(out, name, options.name_rule);
   if (options.colour) out.Write(sgr::kReset);
   out.Put('\n');
 }
@@ -63,7 +63,7 @@ int Run(const std::vector<std::string>& args, SourceOpener& opener, Output& out,
   }
   out.Write("Seeking completed.\n");
 
-  EntryReporter reporter(*source, out, options.rows, options.names,
+  EntryReporter reporter(*source, out, options.row_writer, options.name_rule,
                          options.colour ? TextStyle::kColoured : TextStyle::kPlain);
   if (!reporter.Walk(header.header.directory_offset,
                      line.list_mode() ? WalkMode::kList : WalkMode::kFull)) {

@@ -14,11 +14,11 @@ namespace pelmar {
 struct RunOptions {
   // The writer of the dump's full rows is the one chosen for the processor,
   // and every run is given it.
-  explicit RunOptions(const RowWriter& row_writer) : rows(row_writer) {}
+  explicit RunOptions(const RowWriter& writer) : row_writer(writer) {}
 
-  RowWriter rows;
-  NameRule names = NameRule::kExact;  // how names reach a terminal
-  bool colour = false;                // colour the dump and the report
+  RowWriter row_writer;
+  NameRule name_rule = NameRule::kExact;  // how names reach a terminal
+  bool colour = false;                    // colour the dump and the report
 };
 
 // Runs the tool on args (the arguments after the program's name), opening the

@@ -53,7 +53,7 @@ TEST(Run, MasksControlBytesInNamesOnlyWhenAsked) {
   ScriptedOpener opener({{"f", BuildContainer({{"a\x1b]0;t\x07\x7f\x01\x1f b\x80\xff", "\x1b"}})}});
   const struct {
     std::vector<std::string> args;
-    NameRule names;
+    NameRule name_rule;
     std::string expected_line;
   } cases[] = {
       {{"-l", "f"}, NameRule::kExact, "a\x1b]0;t\x07\x7f\x01\x1f b\x80\xff\n"},
@@ -65,10 +65,10 @@ TEST(Run, MasksControlBytesInNamesOnlyWhenAsked) {
     ScriptedSink sink;
     Output out(sink);
     RunOptions options(platform::HostRowWriter());
-    options.names = c.names;
+    options.name_rule = c.name_rule;
     EXPECT_EQ(pelmar::Run(c.args, opener, out, options), 0);
     EXPECT_NE(sink.text.find(c.expected_line), std::string::npos)
-        << static_cast<int>(c.names) << " " << c.args.size() << "\n"
+        << static_cast<int>(c.name_rule) << " " << c.args.size() << "\n"
         << sink.text;
     // The dump's printable column never shows a control byte.
     EXPECT_EQ(sink.text.find("| \x1b"), std::string::npos);

@@ -61,7 +61,7 @@ struct StdoutSetup {
   // sets the process's LC_CTYPE; where that locale is not installed but its
   // name says UTF-8, by the UTF-8 rule. On Windows, whose console is written
   // in UTF-16, a console takes the UTF-8 rule whatever the code page.
-  NameRule names = NameRule::kExact;
+  NameRule name_rule = NameRule::kExact;
   // Colour as ColourWanted decides from the environment, and on a terminal
   // only where it can show it (on Windows, once virtual-terminal processing
   // is on).

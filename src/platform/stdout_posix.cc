@@ -95,7 +95,7 @@ StdoutSetup OpenStdout() {
   setup.terminal = ::isatty(STDOUT_FILENO) == 1;
   const StdoutKind kind = StdoutKindOf(setup.terminal);
   setup.write_size = kind == StdoutKind::kPipe ? PipeWriteSize() : WriteSizeFor(kind);
-  setup.names = setup.terminal ? TerminalNameRule() : NameRule::kExact;
+  setup.name_rule = setup.terminal ? TerminalNameRule() : NameRule::kExact;
   setup.colour = ColourWanted(setup.terminal, std::getenv("NO_COLOR"),
                               std::getenv("CLICOLOR_FORCE"), std::getenv("TERM"));
   if (setup.colour && setup.terminal) {

@@ -129,7 +129,7 @@ StdoutSetup OpenStdout() {
   const StdoutKind kind = StdoutKindOf(handle, setup.terminal);
   setup.sink = std::make_unique<StdoutSink>(handle, kind == StdoutKind::kTerminal);
   setup.write_size = WriteSizeFor(kind);
-  setup.names = setup.terminal ? TerminalNameRule() : NameRule::kExact;
+  setup.name_rule = setup.terminal ? TerminalNameRule() : NameRule::kExact;
   setup.colour = ColourWanted(setup.terminal, std::getenv("NO_COLOR"),
                               std::getenv("CLICOLOR_FORCE"), std::getenv("TERM"));
   if (setup.colour && setup.terminal) {
