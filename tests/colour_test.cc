@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "dump/coloured_rows.h"
 #include "dump/hex_dump.h"
 #include "dump/row_layout.h"
 #include "platform/cpu.h"
+#include "support/colour_cases.h"
 #include "support/doubles.h"
 #include "support/reference.h"
 #include "support/test_data.h"
@@ -17,24 +19,12 @@ namespace pelmar {
 namespace {
 
 TEST(ColourWanted, FollowsTheTerminalAndTheVariables) {
-  const struct {
-    bool terminal;
-    const char *no_color, *force, *term;
-    bool wanted;
-  } cases[] = {
-      {true, nullptr, nullptr, "xterm", true}, {true, nullptr, nullptr, nullptr, true},
-      {true, "1", nullptr, "xterm", false},    {true, "", nullptr, "xterm", true},
-      {true, nullptr, nullptr, "dumb", false}, {false, nullptr, nullptr, "xterm", false},
-      {false, nullptr, "1", "xterm", true},    {false, nullptr, "yes", nullptr, true},
-      {false, "1", "1", "xterm", false},       {false, nullptr, "0", "xterm", false},
-      {false, nullptr, "", "xterm", false},    {true, nullptr, "1", "dumb", true},
-      {false, "", "1", "xterm", true},
+  const auto text = [](const std::optional<std::string>& value) {
+    return value ? value->c_str() : nullptr;
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(ColourWanted(c.terminal, c.no_color, c.force, c.term), c.wanted)
-        << c.terminal << " NO_COLOR=" << (c.no_color ? c.no_color : "(unset)")
-        << " CLICOLOR_FORCE=" << (c.force ? c.force : "(unset)")
-        << " TERM=" << (c.term ? c.term : "(unset)");
+  for (const testing::ColourCase& c : testing::ColourCases()) {
+    EXPECT_EQ(ColourWanted(c.terminal, text(c.no_color), text(c.force), text(c.term)), c.coloured)
+        << c.what;
   }
 }
 
