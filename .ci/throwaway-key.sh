@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the release checks.
 # throwaway_key HOME USER_ID ALGORITHM [GPG_OPTION...]: makes HOME a keyring
 # of its own (mode 0700) with a new signing key for USER_ID, without a

@@ -32,7 +32,7 @@ emulator_of() {
   local tree=$1 toolchain=$2 line
   line=$(sed -n 's/^CMAKE_CROSSCOMPILING_EMULATOR:[A-Z]*=//p' "$tree/CMakeCache.txt")
   if [ -z "$line" ]; then
-    printf '%s\n' 'include(${FILE})' 'message("${CMAKE_CROSSCOMPILING_EMULATOR}")' \
+    printf '%s\n' "include(\${FILE})" "message(\"\${CMAKE_CROSSCOMPILING_EMULATOR}\")" \
       >"$work/emulator.cmake"
     line=$(cmake -DFILE="$PWD/cmake/toolchains/$toolchain.cmake" -P "$work/emulator.cmake" 2>&1)
   fi
@@ -47,7 +47,8 @@ emulator_of() {
 with_cpu() {
   local cpu=$1
   shift
-  local words=("$@") out=("${words[0]}") i=1
+  local words=("$@")
+  local out=("${words[0]}") i=1
   [ -n "$cpu" ] && out+=(-cpu "$cpu")
   while [ $i -lt ${#words[@]} ]; do
     if [ "${words[$i]}" = -cpu ] && [ -n "$cpu" ]; then

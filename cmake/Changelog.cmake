@@ -14,7 +14,8 @@
 
 set(changelog_source ${PROJECT_SOURCE_DIR}/doc/changelog.in)
 set(targets_list ${PROJECT_SOURCE_DIR}/packaging/targets)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${changelog_source} ${targets_list})
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${changelog_source} ${targets_list}
+             ${PROJECT_SOURCE_DIR}/packaging/targets.awk)
 
 # pelmar_wrap(OUT FIRST REST ITEM...): FIRST, then the ITEMs as a list in
 # prose ("a, b and c"), in lines of at most 76 characters, each line after
@@ -51,30 +52,34 @@ function(pelmar_wrap out first rest)
   set(${out} "${text}${line}" PARENT_SCOPE)
 endfunction()
 
-# The targets' columns, named by the line that starts with "# preset".
-file(STRINGS ${targets_list} target_lines)
+# The targets' columns, as the list's one reader gives them: a line a
+# target, its columns separated by tabs.
+find_program(PELMAR_AWK awk REQUIRED)
+execute_process(COMMAND ${PELMAR_AWK} -v "columns=preset deb static rpm toolchain"
+                        -f ${PROJECT_SOURCE_DIR}/packaging/targets.awk ${targets_list}
+                RESULT_VARIABLE status OUTPUT_VARIABLE target_lines ERROR_VARIABLE error)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "packaging/targets.awk cannot read ${targets_list}: ${error}")
+endif()
+string(REGEX REPLACE "\n$" "" target_lines "${target_lines}")
+string(REPLACE "\n" ";" target_lines "${target_lines}")
 set(deb_architectures "")
 set(static_architectures "")
 set(rpm_architectures "")
 set(windows_targets "")
 foreach(line IN LISTS target_lines)
-  string(REGEX REPLACE "[ \t]+" ";" fields "${line}")
-  if(line MATCHES "^# preset ")
-    list(REMOVE_AT fields 0)
-    foreach(column deb static rpm toolchain)
-      list(FIND fields ${column} index_${column})
-    endforeach()
-  elseif(NOT line MATCHES "^#" AND NOT line STREQUAL "")
-    foreach(column deb static rpm)
-      list(GET fields ${index_${column}} value)
-      if(NOT value STREQUAL "-")
-        list(APPEND ${column}_architectures "${value}")
-      endif()
-    endforeach()
-    list(GET fields ${index_toolchain} toolchain)
-    if(toolchain MATCHES "^windows-([^-]+)")
-      list(APPEND windows_targets "${CMAKE_MATCH_1}")
+  string(REPLACE "\t" ";" fields "${line}")
+  list(GET fields 1 deb)
+  list(GET fields 2 static)
+  list(GET fields 3 rpm)
+  list(GET fields 4 toolchain)
+  foreach(column deb static rpm)
+    if(NOT ${column} STREQUAL "-")
+      list(APPEND ${column}_architectures "${${column}}")
     endif()
+  endforeach()
+  if(toolchain MATCHES "^windows-([^-]+)")
+    list(APPEND windows_targets "${CMAKE_MATCH_1}")
   endif()
 endforeach()
 pelmar_wrap(debs "  - Debian packages for" "    " ${deb_architectures})
