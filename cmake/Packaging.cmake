@@ -74,6 +74,8 @@ endif()
 # The Windows zip's README, written for Windows users, and the static
 # tarball's.
 if(WIN32)
+  set(PELMAR_WINDOWS_TITLE "pelmar ${PROJECT_VERSION} for Windows x64")
+  string(REGEX REPLACE "." "=" PELMAR_WINDOWS_TITLE_RULE "${PELMAR_WINDOWS_TITLE}")
   configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt.in
                  ${PROJECT_BINARY_DIR}/README.txt @ONLY)
 else()
