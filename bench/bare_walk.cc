@@ -15,10 +15,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "container/format.h"
+
 namespace {
 
 constexpr size_t kBufferSize = size_t{64} * 1024;
-constexpr size_t kMaxName = 255;
+constexpr size_t kMaxName = pelmar::kMaxNameLength;
 
 char g_buffer[kBufferSize];
 size_t g_used = 0;
@@ -44,10 +46,6 @@ bool PutText(const char* text) {
   return Put(reinterpret_cast<const uint8_t*>(text), std::strlen(text));
 }
 
-uint32_t Word(const uint8_t* p) {
-  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,18 +55,21 @@ int main(int argc, char** argv) {
   }
   const int fd = ::open(argv[1], O_RDONLY);
   struct stat info {};
-  if (fd < 0 || ::fstat(fd, &info) != 0 || info.st_size < 12) return 1;
+  if (fd < 0 || ::fstat(fd, &info) != 0 || info.st_size < static_cast<off_t>(pelmar::kHeaderSize))
+    return 1;
   const auto size = static_cast<size_t>(info.st_size);
   void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
   if (map == MAP_FAILED) return 1;
   const auto* file = static_cast<const uint8_t*>(map);
   if (!PutText("*** Welcome to PELMAR ***\n>>Listmode\nSeeking completed.\n")) return 1;
-  for (size_t at = Word(file + 8);; at += 32) {
-    if (at > size - 4) return 1;
-    const uint32_t name_offset = Word(file + at);
-    if (name_offset == 0) break;
-    if (at > size - 32) return 1;
-    size_t length = Word(file + at + 8);
+  for (size_t at = pelmar::ContainerHeader::Decode(file).directory_offset;;
+       at += pelmar::kEntrySize) {
+    if (at > size - pelmar::kWordSize) return 1;
+    if (pelmar::EndsDirectory(file + at)) break;
+    if (at > size - pelmar::kEntrySize) return 1;
+    const pelmar::DirectoryEntry entry = pelmar::DirectoryEntry::Decode(file + at);
+    const size_t name_offset = entry.name_offset;
+    size_t length = entry.strlen;
     if (length > kMaxName) length = kMaxName;
     if (name_offset > size || length > size - name_offset) return 1;
     if (kBufferSize - g_used < length + 1 && !Drain()) return 1;

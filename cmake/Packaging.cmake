@@ -9,7 +9,26 @@ set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-# The manual page names whoever releases this build.
+# The version's date (and the check that doc/changelog.in has the version).
+include(${PROJECT_SOURCE_DIR}/cmake/Version.cmake)
+
+# The package revision of this version, the same for every package format:
+# the Debian revision and the RPM release. packaging/version --revision
+# reads it from this line, for the scripts.
+set(PELMAR_PACKAGE_REVISION 1)
+# The licence by Debian's short name for it (copyright-format 1.0), which
+# spells MIT "Expat"; the other formats spell it as LICENSE does.
+set(PELMAR_DEBIAN_LICENSE "${PELMAR_LICENSE}")
+if(PELMAR_LICENSE STREQUAL "MIT")
+  set(PELMAR_DEBIAN_LICENSE Expat)
+endif()
+# The packages' description: packaging/description, one paragraph wrapped
+# for a Debian control file; the summary is project(DESCRIPTION).
+file(READ ${PROJECT_SOURCE_DIR}/packaging/description PELMAR_DESCRIPTION)
+string(REGEX REPLACE "\n+$" "" PELMAR_DESCRIPTION "${PELMAR_DESCRIPTION}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/packaging/description)
+
+# The manual page names whoever releases this build, the version and its date.
 set(man_page ${PROJECT_BINARY_DIR}/pelmar.1)
 configure_file(${PROJECT_SOURCE_DIR}/doc/pelmar.1 ${man_page} @ONLY)
 
@@ -21,9 +40,6 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR
 # licence as a machine-readable doc/<package>/copyright, and a binary without
 # the compiler's .comment section (src/CMakeLists.txt). A plain install keeps the roff file and
 # the licence as it is.
-set(PELMAR_DEBIAN_REVISION 1)
-set(PELMAR_DEBIAN_VERSION ${PROJECT_VERSION}-${PELMAR_DEBIAN_REVISION})
-set(PELMAR_RPM_RELEASE 1)
 if(PELMAR_DEBIAN_LAYOUT AND NOT WIN32)
   find_program(GZIP_PROGRAM gzip REQUIRED)
   # changelog, changelog.Debian and the RPM's %changelog, from doc/changelog.in.
@@ -55,26 +71,28 @@ else()
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 
-# The Windows zip's README, written for Windows users.
+# The Windows zip's README, written for Windows users, and the static
+# tarball's.
 if(WIN32)
+  set(PELMAR_WINDOWS_TITLE "pelmar ${PROJECT_VERSION} for Windows x64")
+  string(REGEX REPLACE "." "=" PELMAR_WINDOWS_TITLE_RULE "${PELMAR_WINDOWS_TITLE}")
   configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt.in
                  ${PROJECT_BINARY_DIR}/README.txt @ONLY)
+else()
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/static/README.in
+                 ${PROJECT_BINARY_DIR}/README.static @ONLY)
 endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME pelmar)
 set(CPACK_PACKAGE_VENDOR "${PELMAR_MAINTAINER}")
 set(CPACK_PACKAGE_CONTACT "${PELMAR_MAINTAINER} <${PELMAR_CONTACT}>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "inspect container files: list items or dump every entry")
-string(CONCAT CPACK_PACKAGE_DESCRIPTION
-       "This tool reads one container file (a 12-byte header, then a directory of\n"
-       "32-byte entries pointing to item names and data) and lists the item names\n"
-       "or prints every entry's fields, name and a hex dump of its data. It only\n"
-       "reads, and stays exact and calm on damaged or hostile files.")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_DESCRIPTION "${PELMAR_DESCRIPTION}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_RELEASE ${PELMAR_DEBIAN_REVISION})
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${PELMAR_PACKAGE_REVISION})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${PELMAR_HOMEPAGE}")
