@@ -69,7 +69,7 @@ TEST(Run, MasksControlBytesInNamesOnlyWhenAsked) {
     options.names = c.names;
     EXPECT_EQ(pelmar::Run(c.args, opener, out, options), 0);
     EXPECT_NE(sink.text.find(c.expected_line), std::string::npos)
-        << static_cast<int>(c.names) << " " << c.args.size() << "\n"
+        << static_cast<int>(c.names.kind()) << " " << c.args.size() << "\n"
         << sink.text;
     // The dump's printable column never shows a control byte.
     EXPECT_EQ(sink.text.find("| \x1b"), std::string::npos);

@@ -102,6 +102,8 @@ const LocaleCase kLocaleCases[] = {
      0},
     {"an ISO 8859-1 locale", "en_US.ISO-8859-1", std::nullopt, std::nullopt, Rule::kSingleByte,
      "en_US", "ISO-8859-1", 0},
+    {"an ISO 8859-8 locale", "he_IL.ISO-8859-8", std::nullopt, std::nullopt, Rule::kSingleByte,
+     "he_IL", "ISO-8859-8", 0},
     // Locales that no system has: a name that says UTF-8 is taken at its
     // word, any other leaves the C locale.
     {"LANG=xx_YY.UTF-8, not installed", std::nullopt, std::nullopt, "xx_YY.UTF-8", Rule::kUtf8,
@@ -148,7 +150,8 @@ TEST_P(TerminalNamesByLocale, AreMaskedByTheCharacterSetOfTheLocale) {
 
   EnvChanges env = {
       {"LC_ALL", c.lc_all}, {"LC_CTYPE", c.lc_ctype}, {"LANG", c.lang}, {"LOCPATH", std::nullopt}};
-  const std::string wanted = c.rule == Rule::kUtf8    ? "UTF-8"
+  const std::string wanted = c.charmap != nullptr     ? c.charmap
+                             : c.rule == Rule::kUtf8  ? "UTF-8"
                              : c.rule == Rule::kAscii ? "ANSI_X3.4-1968"
                                                       : "ISO-8859-1";
   const std::string loaded = CodesetUnder(env);
@@ -214,6 +217,77 @@ INSTANTIATE_TEST_SUITE_P(Each, TerminalNamesByLocale, ::testing::ValuesIn(kLocal
                            }
                            return name;
                          });
+
+// The marks of bidirectional text in a single-byte character set: masked
+// where the locale's character set decodes the byte to one, by its own
+// mapping, and shown where it decodes it to a letter.
+struct MarksCase {
+  const char* locale;
+  const char* source;
+  const char* charmap;
+  bool masked;  // 0xFD and 0xFE are the left-to-right and right-to-left marks
+};
+void PrintTo(const MarksCase& c, std::ostream* out) { *out << c.locale; }
+
+class BidirectionalMarks : public ::testing::TestWithParam<MarksCase> {};
+
+TEST_P(BidirectionalMarks, OfTheLocalesCharacterSetAreMaskedOnATerminal) {
+  if (!HasPseudoTerminals()) GTEST_SKIP() << "no pseudo-terminal to stand for a console here";
+  if (HasConsoles()) GTEST_SKIP() << "POSIX locales";
+  const MarksCase& c = GetParam();
+  TempDir dir;
+  EnvChanges env = {{"LC_ALL", c.locale}, {"LOCPATH", std::nullopt}};
+  if (CodesetUnder(env) != c.charmap) {
+    std::string why;
+    if (MakeLocale(dir.path(), c.locale, c.source, c.charmap, &why)) env.back().second = dir.path();
+    const std::string made = CodesetUnder(env);
+    if (made != c.charmap) {
+      SKIP_CASE(why.empty() ? "the locale made loads as \"" + made + "\", not " + c.charmap : why);
+    }
+  }
+  // Shown left to right as "exe.gpj" would read as "gpj.exe".
+  const std::string name =
+      "\xFE"
+      "exe.gpj\xFD";
+  const std::string shown = c.masked ? "?exe.gpj?" : name;
+  const std::string file = dir.Write("marks.ctr", BuildContainer({{name, "data"}}));
+  const std::string missing = dir.path() + "/" + name;
+  const std::string message = std::string(kWelcome) + "pelmar: Can't open file " + dir.path() + "/";
+  ProcessOptions terminal;
+  terminal.stdout_to = StdoutTo::kTerminal;
+  terminal.env = env;
+  terminal.env.push_back({"NO_COLOR", "1"});
+  ProcessOptions pipe;
+  pipe.env = env;
+  const struct {
+    std::vector<std::string> args;
+    std::string on_terminal, into_pipe;
+  } runs[] = {
+      {{"-l", file}, kListHead + shown + "\n", kListHead + name + "\n"},
+      {{file}, "NAME: " + shown + "\n", "NAME: " + name + "\n"},
+      {{missing}, message + shown + "\n", message + name + "\n"},
+  };
+  for (const auto& run : runs) {
+    const ProcessResult on_terminal = RunPelmar(run.args, terminal);
+    EXPECT_NE(on_terminal.out.find(run.on_terminal), std::string::npos) << on_terminal.out;
+    const ProcessResult into_pipe = RunPelmar(run.args, pipe);
+    EXPECT_NE(into_pipe.out.find(run.into_pipe), std::string::npos) << into_pipe.out;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Each, BidirectionalMarks,
+    ::testing::Values(MarksCase{"he_IL.ISO-8859-8", "he_IL", "ISO-8859-8", true},
+                      MarksCase{"yi_US.CP1255", "yi_US", "CP1255", true},
+                      MarksCase{"ar_SA.CP1256", "ar_SA", "CP1256", true},
+                      MarksCase{"en_US.ISO-8859-1", "en_US", "ISO-8859-1", false}),
+    [](const ::testing::TestParamInfo<MarksCase>& param) {
+      std::string name;
+      for (const char ch : std::string(param.param.charmap)) {
+        name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+      }
+      return name;
+    });
 
 const std::string kHostileName = "ti\x1b]0;owned\x07tle\x1b[2J\r\x7f\x01\x1f\x80\xff end";
 // In the C locale, 7-bit: every byte from 0x80 on is masked too.

@@ -59,8 +59,10 @@ struct StdoutSetup {
   // How names reach it: exact, but on a terminal by the character set of
   // the locale that the environment selects (LC_ALL, LC_CTYPE, LANG), which
   // sets the process's LC_CTYPE; where that locale is not installed but its
-  // name says UTF-8, by the UTF-8 rule. On Windows, whose console is written
-  // in UTF-16, a console takes the UTF-8 rule whatever the code page.
+  // name says UTF-8, by the UTF-8 rule. A single-byte character set's own
+  // mapping, read once, says which of its bytes are terminal controls. On
+  // Windows, whose console is written in UTF-16, a console takes the UTF-8
+  // rule whatever the code page.
   NameRule names = NameRule::kExact;
   // Colour as ColourWanted decides from the environment, and on a terminal
   // only where it can show it (on Windows, once virtual-terminal processing
