@@ -153,7 +153,8 @@ TEST(NameRuleForCodeset, KnowsUtf8AndAsciiByAnySpelling) {
       {"US-ASCII", NameRule::kAscii},
       {"ISO-8859-1", NameRule::kSingleByte},
       {"KOI8-R", NameRule::kSingleByte},
-      {"Utf_8", NameRule::kUtf8},
+      {"Utf-8", NameRule::kUtf8},
+      {"UTF_8", NameRule::kSingleByte},  // as a locale name's codeset: UTF-8 or utf8 only
       {"us-ascii", NameRule::kAscii},
       {"ansi_x3.4-1968", NameRule::kAscii},
       {"Ascii", NameRule::kAscii},

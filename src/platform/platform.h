@@ -1,8 +1,7 @@
 // What the tool needs of the operating system. Each platform implements it
-// in files of the same shape, one a job (arguments_, files_, stdout_,
-// locale_ and signals_posix.cc; arguments_, files_, stdout_, locale_ and
-// console_events_windows.cc), and the build picks the platform's set; the
-// processor's features and the row writer are in cpu.h.
+// in files of the same shape, one a job, and the build picks the platform's
+// set (src/CMakeLists.txt lists both); the processor's features and the row
+// writer are in cpu.h.
 #pragma once
 
 #include <cstddef>

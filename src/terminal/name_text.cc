@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "text/locale_name.h"
 #include "text/utf8_sequence.h"
 
 namespace pelmar {
@@ -65,12 +66,12 @@ NameRule NameRule::ForSingleByteCharset(const std::array<char32_t, 256>& charact
 }
 
 NameRule NameRuleForCodeset(std::string_view codeset) {
+  if (CodesetSaysUtf8(codeset)) return NameRule::kUtf8;
   std::string key;
   for (const char c : codeset) {
     if (c == '-' || c == '_') continue;
     key += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
   }
-  if (key == "UTF8") return NameRule::kUtf8;
   if (key == "ANSIX3.41968" || key == "ASCII" || key == "USASCII" || key == "646") {
     return NameRule::kAscii;
   }
