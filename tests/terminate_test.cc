@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <string>
@@ -86,9 +87,10 @@ struct Terminal {
 
 // Where the child of the death test writes: its standard output before the
 // tool's set-up sees it, and the environment the colour is decided from.
+enum class To { kTerminal, kPipe, kFile };
 struct Destination {
   const char* what;
-  bool terminal;  // else a pipe or a file, as stdout_fd is
+  To to;
   const char* no_color;
   const char* clicolor_force;
   bool reset;  // the terminate handler adds the reset
@@ -109,7 +111,8 @@ void TerminateInsideColouredText(int stdout_fd, const Destination& to, const std
   }
   std::set_terminate(platform::EndOnTerminate);
   const platform::StdoutSetup setup = platform::OpenStdout();
-  if (setup.terminal != to.terminal || setup.colour != (to.no_color == nullptr)) std::_Exit(4);
+  if (setup.terminal != (to.to == To::kTerminal) || setup.colour != (to.no_color == nullptr))
+    std::_Exit(4);
   Output out(*setup.sink, setup.write_size);
   out.Write(text);
   if (!out.Flush()) std::_Exit(5);
@@ -139,22 +142,22 @@ TEST(EndOnTerminate, ResetsTheColourOnATerminalAndWritesNothingElsewhere) {
   GTEST_FLAG_SET(death_test_style, "fast");
   const std::string text = "\x1b[1mWelcome\x1b[0m\n\x1b[31mred, cut short";
   const Destination destinations[] = {
-      {"a terminal with colour", true, nullptr, nullptr, true},
-      {"a terminal with NO_COLOR", true, "1", nullptr, false},
-      {"a pipe", false, "1", nullptr, false},
-      {"a pipe with CLICOLOR_FORCE", false, nullptr, "1", false},
-      {"a file with CLICOLOR_FORCE", false, nullptr, "1", false},
+      {"a terminal with colour", To::kTerminal, nullptr, nullptr, true},
+      {"a terminal with NO_COLOR", To::kTerminal, "1", nullptr, false},
+      {"a pipe", To::kPipe, "1", nullptr, false},
+      {"a pipe with CLICOLOR_FORCE", To::kPipe, nullptr, "1", false},
+      {"a file with CLICOLOR_FORCE", To::kFile, nullptr, "1", false},
   };
   for (const Destination& to : destinations) {
     std::string shown;
-    if (to.terminal) {
+    if (to.to == To::kTerminal) {
       const Terminal terminal;
       ASSERT_TRUE(terminal.ok) << "no pseudo-terminal";
       EXPECT_EXIT(TerminateInsideColouredText(terminal.slave, to, text),
                   ::testing::ExitedWithCode(1), "^$")
           << to.what;
       shown = terminal.Read(text.size() + (to.reset ? 4 : 0));
-    } else if (std::string(to.what).starts_with("a pipe")) {
+    } else if (to.to == To::kPipe) {
       int ends[2];
       ASSERT_EQ(::pipe(ends), 0);
       EXPECT_EXIT(TerminateInsideColouredText(ends[1], to, text), ::testing::ExitedWithCode(1),
@@ -164,15 +167,14 @@ TEST(EndOnTerminate, ResetsTheColourOnATerminalAndWritesNothingElsewhere) {
       shown = ReadAll(ends[0]);
       ::close(ends[0]);
     } else {
-      char path[] = "/tmp/pelmar-terminate-XXXXXX";
-      const int fd = ::mkstemp(path);
-      ASSERT_GE(fd, 0);
-      ::unlink(path);
+      std::FILE* const file = std::tmpfile();  // removed when closed
+      ASSERT_NE(file, nullptr);
+      const int fd = ::fileno(file);
       EXPECT_EXIT(TerminateInsideColouredText(fd, to, text), ::testing::ExitedWithCode(1), "^$")
           << to.what;
       ASSERT_EQ(::lseek(fd, 0, SEEK_SET), 0);
       shown = ReadAll(fd);
-      ::close(fd);
+      std::fclose(file);
     }
     EXPECT_EQ(shown, to.reset ? text + "\x1b[0m" : text) << to.what;
     if (to.reset) {
