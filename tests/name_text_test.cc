@@ -140,6 +140,13 @@ TEST(WriteName, TheRuleOfASingleByteCharsetMasksTheBytesItDecodesToControls) {
   std::array<char32_t, 256> latin1{};
   for (size_t byte = 0; byte < latin1.size(); ++byte) latin1[byte] = static_cast<char32_t>(byte);
   EXPECT_TRUE(NameRule::ForSingleByteCharset(latin1) == NameRule::kSingleByte);
+  // A character set that the C library cannot convert: nothing from 0x80 on
+  // is known, so none of it is shown.
+  std::array<char32_t, 256> unknown = latin1;
+  std::fill(unknown.begin() + 0x80, unknown.end(), kNoCharacter);
+  EXPECT_TRUE(NameRule::ForSingleByteCharset(unknown) == NameRule::kAscii);
+  unknown[0xE0] = 0x05D0;  // one letter known: the others are letters it cannot name
+  EXPECT_EQ(Shown("\xFE\xE0\xFD", NameRule::ForSingleByteCharset(unknown)), "\xFE\xE0\xFD");
 }
 
 TEST(NameRuleForCodeset, KnowsUtf8AndAsciiByAnySpelling) {

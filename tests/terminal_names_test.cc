@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <clocale>
+#include <cstdlib>
+#include <cuchar>
+#include <cwchar>
 #include <iostream>
 #include <optional>
 #include <ostream>
@@ -16,6 +20,10 @@
 #include "support/reference.h"
 #include "support/skipped_cases.h"
 #include "support/test_data.h"
+
+#ifndef _WIN32
+#include <stdlib.h>
+#endif
 
 namespace pelmar::testing {
 namespace {
@@ -128,6 +136,45 @@ const LocaleCase kLocaleCases[] = {
      nullptr, 65001},
 };
 
+// Whether the C library of the tests (the same as the tool's) decodes any
+// byte from 0x80 on in the single-byte locale that env selects: not where it
+// lacks that character set's converter (a cross build's libraries under an
+// emulator come without them), and the tool then masks all of them.
+bool DecodesHighBytes(const EnvChanges& env) {
+#ifdef _WIN32
+  (void)env;
+  return true;
+#else
+  EnvChanges saved;
+  for (const auto& [name, value] : env) {
+    const char* old = std::getenv(name.c_str());
+    saved.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
+  }
+  const auto apply = [](const EnvChanges& changes) {
+    for (const auto& [name, value] : changes) {
+      if (value) {
+        ::setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        ::unsetenv(name.c_str());
+      }
+    }
+  };
+  apply(env);
+  bool decodes = false;
+  if (std::setlocale(LC_CTYPE, "") != nullptr) {
+    for (int byte = 0x80; byte <= 0xFF && !decodes; ++byte) {
+      const char in = static_cast<char>(byte);
+      std::mbstate_t state{};
+      char32_t c = 0;
+      decodes = std::mbrtoc32(&c, &in, 1, &state) == 1;
+    }
+  }
+  std::setlocale(LC_CTYPE, "C");
+  apply(saved);
+  return decodes;
+#endif
+}
+
 class TerminalNamesByLocale : public ::testing::TestWithParam<LocaleCase> {};
 
 TEST_P(TerminalNamesByLocale, AreMaskedByTheCharacterSetOfTheLocale) {
@@ -168,11 +215,12 @@ TEST_P(TerminalNamesByLocale, AreMaskedByTheCharacterSetOfTheLocale) {
       SKIP_CASE(why.empty() ? "the locale made loads as \"" + made + "\", not " + wanted : why);
     }
   }
+  const Rule rule = c.rule == Rule::kSingleByte && !DecodesHighBytes(env) ? Rule::kAscii : c.rule;
   std::vector<Item> masked;
   std::string list;
   for (const NameCase& name : names) {
-    masked.push_back({ShownBy(name, c.rule), every_byte});
-    list += ShownBy(name, c.rule) + "\n";
+    masked.push_back({ShownBy(name, rule), every_byte});
+    list += ShownBy(name, rule) + "\n";
   }
   ProcessOptions terminal;
   terminal.stdout_to = StdoutTo::kTerminal;
@@ -184,8 +232,8 @@ TEST_P(TerminalNamesByLocale, AreMaskedByTheCharacterSetOfTheLocale) {
   const ProcessResult full = RunPelmar({file}, terminal);
   EXPECT_EQ(full.out, AsTerminalShows(kHead + ReferenceReports(bytes, masked))) << c.what;
   // Nothing else in the output can carry such bytes either.
-  EXPECT_EQ(FirstUnsafeByte(listed.out, c.rule), std::string::npos) << c.what;
-  EXPECT_EQ(FirstUnsafeByte(full.out, c.rule), std::string::npos) << c.what;
+  EXPECT_EQ(FirstUnsafeByte(listed.out, rule), std::string::npos) << c.what;
+  EXPECT_EQ(FirstUnsafeByte(full.out, rule), std::string::npos) << c.what;
 
   ProcessOptions pipe;
   pipe.env = env;
@@ -201,9 +249,9 @@ TEST_P(TerminalNamesByLocale, AreMaskedByTheCharacterSetOfTheLocale) {
     const std::string what = std::string(c.what) + ", file name " + name.what;
     const ProcessResult shown = RunPelmar({missing}, terminal);
     EXPECT_EQ(shown.status, 1) << what;
-    EXPECT_EQ(shown.out, AsTerminalShows(message + dir.path() + "/" + ShownBy(name, c.rule) + "\n"))
+    EXPECT_EQ(shown.out, AsTerminalShows(message + dir.path() + "/" + ShownBy(name, rule) + "\n"))
         << what;
-    EXPECT_EQ(FirstUnsafeByte(shown.out, c.rule), std::string::npos) << what;
+    EXPECT_EQ(FirstUnsafeByte(shown.out, rule), std::string::npos) << what;
     const ProcessResult missing_piped = RunPelmar({missing}, pipe);
     EXPECT_EQ(missing_piped.out, message + missing + "\n") << what << " into a pipe";
   }
@@ -249,7 +297,8 @@ TEST_P(BidirectionalMarks, OfTheLocalesCharacterSetAreMaskedOnATerminal) {
   const std::string name =
       "\xFE"
       "exe.gpj\xFD";
-  const std::string shown = c.masked ? "?exe.gpj?" : name;
+  // Where the character set cannot be decoded here, every byte from 0x80 on is masked.
+  const std::string shown = c.masked || !DecodesHighBytes(env) ? "?exe.gpj?" : name;
   const std::string file = dir.Write("marks.ctr", BuildContainer({{name, "data"}}));
   const std::string missing = dir.path() + "/" + name;
   const std::string message = std::string(kWelcome) + "pelmar: Can't open file " + dir.path() + "/";

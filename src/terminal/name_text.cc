@@ -1,5 +1,6 @@
 #include "terminal/name_text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -56,6 +57,10 @@ void WriteUtf8Name(Output& out, std::string_view name) {
 }  // namespace
 
 NameRule NameRule::ForSingleByteCharset(const std::array<char32_t, 256>& characters) {
+  if (std::all_of(characters.begin() + 0x80, characters.end(),
+                  [](char32_t c) { return c == kNoCharacter; })) {
+    return kAscii;  // no converter for it: what its bytes are is not known
+  }
   NameRule rule = kSingleByte;
   for (size_t byte = 0; byte < characters.size(); ++byte) {
     if (characters[byte] != kNoCharacter && IsTerminalControl(characters[byte])) {

@@ -46,7 +46,9 @@ class NameRule {
   // characters[b] (kNoCharacter where it decodes none): besides what
   // kSingleByte masks, each byte that decodes to a terminal control is '?',
   // such as 0xFD and 0xFE in ISO 8859-8, the left-to-right and
-  // right-to-left marks.
+  // right-to-left marks. Where no byte from 0x80 on decodes (the C library
+  // lacks the character set's converter, as a static executable may), which
+  // of them are controls is not known: kAscii.
   static NameRule ForSingleByteCharset(const std::array<char32_t, 256>& characters);
 
   constexpr Kind kind() const { return kind_; }
