@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "container/format.h"
 
@@ -35,15 +36,12 @@ bool Drain() {
   return true;
 }
 
-bool Put(const uint8_t* bytes, size_t n) {
-  if (kBufferSize - g_used < n && !Drain()) return false;
-  std::memcpy(g_buffer + g_used, bytes, n);
-  g_used += n;
+// Appends text to the buffer, written out first where it has no room.
+bool PutText(std::string_view text) {
+  if (kBufferSize - g_used < text.size() && !Drain()) return false;
+  std::memcpy(g_buffer + g_used, text.data(), text.size());
+  g_used += text.size();
   return true;
-}
-
-bool PutText(const char* text) {
-  return Put(reinterpret_cast<const uint8_t*>(text), std::strlen(text));
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 #include "entry_report.h"
 
 #include <charconv>
-#include <cstring>
 #include <string_view>
 
 #include "dump/hex_text.h"
 #include "terminal/name_text.h"
+#include "text/put_text.h"
 
 namespace pelmar {
 
@@ -56,11 +56,6 @@ constexpr size_t kMaxFieldsText = [] {
 }();
 constexpr size_t kMaxNameEndText = 2 * sgr::kReset.size() + sgr::kDim.size() + 7;  // "\ndump:\n"
 static_assert(kMaxFieldsText <= Output::kMinCapacity && kMaxNameEndText <= Output::kMinCapacity);
-
-char* PutText(char* p, std::string_view text) {
-  std::memcpy(p, text.data(), text.size());
-  return p + text.size();
-}
 
 // A label and its blank; when coloured, the label is dimmed and the blank not.
 template <TextStyle kStyle>

@@ -59,7 +59,7 @@ TEST(LongPathForm, ExtendsWhatThePathOrItsFullFormMakesTooLong) {
   const std::wstring rel300 = Padded(L"", 300), unc300 = Padded(L"\\\\server\\share\\", 300);
   // Far down the tree, a full form that a wrong input to the prefix would not give.
   const std::wstring deep = Padded(L"C:\\other\\", 400);
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"short absolute", L"C:\\work\\a.ctr", L"C:\\work\\a.ctr", L""},
       {"short relative", L"a.ctr", cwd + L"a.ctr", L""},
       {"short relative, long current folder", L"a.ctr", Padded(cwd, 300), ext + Padded(cwd, 300)},
@@ -99,10 +99,68 @@ TEST(LongPathForm, ExtendsWhatThePathOrItsFullFormMakesTooLong) {
       {"like a device name, but a file", LongEndingIn(L"NULL.ctr"), LongEndingIn(L"NULL.ctr"),
        ext + LongEndingIn(L"NULL.ctr")},
       {"COM0 is a file", LongEndingIn(L"COM0"), LongEndingIn(L"COM0"), ext + LongEndingIn(L"COM0")},
+      {"PRN at the end of a long path", LongEndingIn(L"PRN"), deep, L""},
+      {"conin$ at the end of a long path", LongEndingIn(L"conin$"), deep, L""},
+      {"CONOUT$: at the end of a long path", LongEndingIn(L"CONOUT$:"), deep, L""},
+      {"aux.txt, lower case, at the end of a long path", LongEndingIn(L"aux.txt"), deep, L""},
+      {"a device name with trailing spaces before its extension", LongEndingIn(L"nul  .ctr"), deep,
+       L""},
+      // A name that ends in spaces before its dot is not a device's: the trim
+      // stops at the name's first character.
+      {"a name with a space before its dot", L"my file .ctr", cwd + L"my file .ctr", L""},
+      {"a name of a space and an extension", L" .ctr", cwd + L" .ctr", L""},
+      {"a name of spaces", L"   ", cwd, L""},
+      {"a long path ending in a name with a space before its dot", LongEndingIn(L"my file .ctr"),
+       LongEndingIn(L"my file .ctr"), ext + LongEndingIn(L"my file .ctr")},
+      {"a long path ending in a space and an extension", LongEndingIn(L" .ctr"),
+       LongEndingIn(L" .ctr"), ext + LongEndingIn(L" .ctr")},
+      // Three letters and one more character: a device for 1 to 9 only.
+      {"COM10.ctr is a file", LongEndingIn(L"COM10.ctr"), LongEndingIn(L"COM10.ctr"),
+       ext + LongEndingIn(L"COM10.ctr")},
+      {"LPT1X is a file", LongEndingIn(L"LPT1X"), LongEndingIn(L"LPT1X"),
+       ext + LongEndingIn(L"LPT1X")},
+      {"COMA is a file", LongEndingIn(L"COMA"), LongEndingIn(L"COMA"), ext + LongEndingIn(L"COMA")},
+      {"LPT0 is a file", LongEndingIn(L"lpt0.ctr"), LongEndingIn(L"lpt0.ctr"),
+       ext + LongEndingIn(L"lpt0.ctr")},
+      {"COM and a colon is a file", LongEndingIn(L"COM:"), LongEndingIn(L"COM:"),
+       ext + LongEndingIn(L"COM:")},
+      {"CON1 is a file", LongEndingIn(L"CON1"), LongEndingIn(L"CON1"), ext + LongEndingIn(L"CON1")},
+      // Drives from A: to Z:, in either case; what lies just outside is no drive.
+      {"drive A:", Padded(L"A:\\", 300), Padded(L"A:\\", 300), ext + Padded(L"A:\\", 300)},
+      {"drive Z:", Padded(L"Z:\\", 300), Padded(L"Z:\\", 300), ext + Padded(L"Z:\\", 300)},
+      {"drive a:", Padded(L"a:\\", 300), Padded(L"a:\\", 300), ext + Padded(L"a:\\", 300)},
+      {"drive z:", Padded(L"z:\\", 300), Padded(L"z:\\", 300), ext + Padded(L"z:\\", 300)},
+      {"drive c:, relative", rel300, L"c:\\work\\" + rel300, ext + L"c:\\work\\" + rel300},
+      {"no drive before A", Padded(L"@:\\", 300), Padded(L"@:\\", 300), L""},
+      {"no drive after Z", Padded(L"[:\\", 300), Padded(L"[:\\", 300), L""},
+      {"no drive before a", Padded(L"`:\\", 300), Padded(L"`:\\", 300), L""},
+      {"no drive after z", Padded(L"{:\\", 300), Padded(L"{:\\", 300), L""},
+      {"a drive without its backslash", Padded(L"C:", 300), Padded(L"C:", 300), L""},
+      {"UNC, a one-letter server", Padded(L"\\\\s\\share\\", 300), Padded(L"\\\\s\\share\\", 300),
+       L"\\\\?\\UNC\\" + Padded(L"\\\\s\\share\\", 300).substr(2)},
+      {"UNC, a server whose name begins with a dot", Padded(L"\\\\.host\\share\\", 300),
+       Padded(L"\\\\.host\\share\\", 300),
+       L"\\\\?\\UNC\\" + Padded(L"\\\\.host\\share\\", 300).substr(2)},
+      {"a rooted path is no share", Padded(L"\\", 300), Padded(L"\\", 300), L""},
+      {"three backslashes are no share", Padded(L"\\\\\\", 300), Padded(L"\\\\\\", 300), L""},
+      // Prefixes that only look like the device namespace's "\\.\".
+      {"relative, a\\.\\", L"a\\.\\" + rel300, cwd + L"a\\" + rel300, ext + cwd + L"a\\" + rel300},
+      {"relative, a/./", L"a/./" + rel300, cwd + L"a\\" + rel300, ext + cwd + L"a\\" + rel300},
+      {"rooted, \\..\\", L"\\..\\" + rel300, L"C:\\" + rel300, ext + L"C:\\" + rel300},
+      {"rooted, \\.?\\", L"\\.?\\" + rel300, L"C:\\.?\\" + rel300, ext + L"C:\\.?\\" + rel300},
+      {"a\\?\\ is no extended form", L"a\\?\\" + rel300, cwd + L"a\\?\\" + rel300,
+       ext + cwd + L"a\\?\\" + rel300},
       {"full form in the device namespace", at1000, L"\\\\.\\" + at1000, L""},
       {"no full form", at1000, L"", L""},
       {"empty", L"", deep, L""},
   };
+  // Every numbered serial and parallel port, in either case, at the end of a long path.
+  for (wchar_t digit = L'1'; digit <= L'9'; ++digit) {
+    for (const std::wstring port : {L"COM", L"LPT", L"com", L"Lpt"}) {
+      const std::wstring name = port + digit + (digit % 2 == 0 ? L".ctr" : L"");
+      cases.push_back({"a numbered port at the end of a long path", LongEndingIn(name), deep, L""});
+    }
+  }
   for (const Case& c : cases) {
     std::vector<std::wstring> asked;
     const std::wstring got = LongPathForm(c.path, [&](const std::wstring& path) {

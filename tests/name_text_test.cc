@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "support/doubles.h"
@@ -99,6 +100,55 @@ TEST(WriteName, TheUtf8RuleShowsEveryScalarValueButTheControlsAndMasksIllFormedB
   EXPECT_TRUE(sink.text == expected) << "they differ from byte " << differ - sink.text.begin();
 }
 
+// A single-byte character set's own mapping decides which of its bytes are
+// terminal controls, on top of what every single-byte rule masks.
+TEST(WriteName, TheRuleOfASingleByteCharsetMasksTheBytesItDecodesToControls) {
+  std::array<char32_t, 256> characters{};
+  for (size_t byte = 0; byte < characters.size(); ++byte)
+    characters[byte] = static_cast<char32_t>(0x0400 + byte);
+  characters[0xFD] = 0x200E;  // the marks, as in ISO 8859-8
+  characters[0xFE] = 0x200F;
+  characters[0xA1] = 0x202E;  // the right-to-left override
+  characters[0xA2] = 0x061C;
+  characters[0xA3] = 0x2069;
+  characters[0xA4] = 0x2065;  // no control: beside the isolates
+  characters[0xA5] = 0x001B;  // a high byte that decodes to ESC
+  characters[0xA6] = kNoCharacter;
+  characters[0x80] = 0x20AC;  // the euro sign, as in CP1255: still a C1 byte
+  characters['A'] = 0x202D;
+  const NameRule rule = NameRule::ForSingleByteCharset(characters);
+  const struct {
+    std::string name, shown;
+  } cases[] = {
+      {"\xFE"
+       "exe.gpj\xFD",
+       "?exe.gpj?"},
+      {"\xA1\xA2\xA3\xA4\xA5\xA6", "???\xA4?\xA6"},
+      {"\x80\x9F\xA0\xFF", "??\xA0\xFF"},
+      {"xA\x1B\x7F", "x???"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Shown(c.name, rule), c.shown) << c.name;
+    EXPECT_EQ(Shown(c.name, NameRule::kExact), c.name);
+  }
+  // Without a mapping, the single-byte rule masks only C0, DEL and C1.
+  EXPECT_EQ(Shown("\xFE"
+                  "exe.gpj\xFD",
+                  NameRule::kSingleByte),
+            "\xFE"
+            "exe.gpj\xFD");
+  std::array<char32_t, 256> latin1{};
+  for (size_t byte = 0; byte < latin1.size(); ++byte) latin1[byte] = static_cast<char32_t>(byte);
+  EXPECT_TRUE(NameRule::ForSingleByteCharset(latin1) == NameRule::kSingleByte);
+  // A character set that the C library cannot convert: nothing from 0x80 on
+  // is known, so none of it is shown.
+  std::array<char32_t, 256> unknown = latin1;
+  std::fill(unknown.begin() + 0x80, unknown.end(), kNoCharacter);
+  EXPECT_TRUE(NameRule::ForSingleByteCharset(unknown) == NameRule::kAscii);
+  unknown[0xE0] = 0x05D0;  // one letter known: the others are letters it cannot name
+  EXPECT_EQ(Shown("\xFE\xE0\xFD", NameRule::ForSingleByteCharset(unknown)), "\xFE\xE0\xFD");
+}
+
 TEST(NameRuleForCodeset, KnowsUtf8AndAsciiByAnySpelling) {
   const struct {
     const char* codeset;
@@ -110,7 +160,8 @@ TEST(NameRuleForCodeset, KnowsUtf8AndAsciiByAnySpelling) {
       {"US-ASCII", NameRule::kAscii},
       {"ISO-8859-1", NameRule::kSingleByte},
       {"KOI8-R", NameRule::kSingleByte},
-      {"Utf_8", NameRule::kUtf8},
+      {"Utf-8", NameRule::kUtf8},
+      {"UTF_8", NameRule::kSingleByte},  // as a locale name's codeset: UTF-8 or utf8 only
       {"us-ascii", NameRule::kAscii},
       {"ansi_x3.4-1968", NameRule::kAscii},
       {"Ascii", NameRule::kAscii},

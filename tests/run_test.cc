@@ -68,7 +68,7 @@ TEST(Run, MasksControlBytesInNamesOnlyWhenAsked) {
     options.name_rule = c.name_rule;
     EXPECT_EQ(pelmar::Run(c.args, opener, out, options), 0);
     EXPECT_NE(sink.text.find(c.expected_line), std::string::npos)
-        << static_cast<int>(c.name_rule) << " " << c.args.size() << "\n"
+        << static_cast<int>(c.name_rule.kind()) << " " << c.args.size() << "\n"
         << sink.text;
     // The dump's printable column never shows a control byte.
     EXPECT_EQ(sink.text.find("| \x1b"), std::string::npos);

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <clocale>
+#include <cstdlib>
+#include <cuchar>
+#include <cwchar>
 #include <iostream>
 #include <optional>
 #include <ostream>
@@ -17,6 +21,10 @@
 #include "support/skipped_cases.h"
 #include "support/test_data.h"
 #include "support/unsafe_bytes.h"
+
+#ifndef _WIN32
+#include <stdlib.h>
+#endif
 
 namespace pelmar::testing {
 namespace {
@@ -60,6 +68,8 @@ const LocaleCase kLocaleCases[] = {
      nullptr, 0},
     {"an ISO 8859-1 locale", "en_US.ISO-8859-1", std::nullopt, std::nullopt, NameRule::kSingleByte,
      "en_US", "ISO-8859-1", 0},
+    {"an ISO 8859-8 locale", "he_IL.ISO-8859-8", std::nullopt, std::nullopt, NameRule::kSingleByte,
+     "he_IL", "ISO-8859-8", 0},
     // Locales that no system has: a name that says UTF-8 is taken at its
     // word, any other leaves the C locale.
     {"LANG=xx_YY.UTF-8, not installed", std::nullopt, std::nullopt, "xx_YY.UTF-8", NameRule::kUtf8,
@@ -85,6 +95,45 @@ const LocaleCase kLocaleCases[] = {
      nullptr, 65001},
 };
 
+// Whether the C library of the tests (the same as the tool's) decodes any
+// byte from 0x80 on in the single-byte locale that env selects: not where it
+// lacks that character set's converter (a cross build's libraries under an
+// emulator come without them), and the tool then masks all of them.
+bool DecodesHighBytes(const EnvChanges& env) {
+#ifdef _WIN32
+  (void)env;
+  return true;
+#else
+  EnvChanges saved;
+  for (const auto& [name, value] : env) {
+    const char* old = std::getenv(name.c_str());
+    saved.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
+  }
+  const auto apply = [](const EnvChanges& changes) {
+    for (const auto& [name, value] : changes) {
+      if (value) {
+        ::setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        ::unsetenv(name.c_str());
+      }
+    }
+  };
+  apply(env);
+  bool decodes = false;
+  if (std::setlocale(LC_CTYPE, "") != nullptr) {
+    for (int byte = 0x80; byte <= 0xFF && !decodes; ++byte) {
+      const char in = static_cast<char>(byte);
+      std::mbstate_t state{};
+      char32_t c = 0;
+      decodes = std::mbrtoc32(&c, &in, 1, &state) == 1;
+    }
+  }
+  std::setlocale(LC_CTYPE, "C");
+  apply(saved);
+  return decodes;
+#endif
+}
+
 class TerminalNamesByLocale : public ::testing::TestWithParam<LocaleCase> {};
 
 TEST_P(TerminalNamesByLocale, AreMaskedByTheCharacterSetOfTheLocale) {
@@ -107,7 +156,8 @@ TEST_P(TerminalNamesByLocale, AreMaskedByTheCharacterSetOfTheLocale) {
 
   EnvChanges env = {
       {"LC_ALL", c.lc_all}, {"LC_CTYPE", c.lc_ctype}, {"LANG", c.lang}, {"LOCPATH", std::nullopt}};
-  const std::string wanted = c.rule == NameRule::kUtf8    ? "UTF-8"
+  const std::string wanted = c.charmap != nullptr         ? c.charmap
+                             : c.rule == NameRule::kUtf8  ? "UTF-8"
                              : c.rule == NameRule::kAscii ? "ANSI_X3.4-1968"
                                                           : "ISO-8859-1";
   const std::string loaded = CodesetUnder(env);
@@ -124,11 +174,13 @@ TEST_P(TerminalNamesByLocale, AreMaskedByTheCharacterSetOfTheLocale) {
       SKIP_CASE(why.empty() ? "the locale made loads as \"" + made + "\", not " + wanted : why);
     }
   }
+  const NameRule rule =
+      c.rule == NameRule::kSingleByte && !DecodesHighBytes(env) ? NameRule::kAscii : c.rule;
   std::vector<Item> masked;
   std::string list;
   for (const NameCase& name : names) {
-    masked.push_back({ShownBy(name, c.rule), every_byte});
-    list += ShownBy(name, c.rule) + "\n";
+    masked.push_back({ShownBy(name, rule), every_byte});
+    list += ShownBy(name, rule) + "\n";
   }
   ProcessOptions terminal;
   terminal.stdout_to = StdoutTo::kTerminal;
@@ -140,8 +192,8 @@ TEST_P(TerminalNamesByLocale, AreMaskedByTheCharacterSetOfTheLocale) {
   const ProcessResult full = RunPelmar({file}, terminal);
   EXPECT_EQ(full.out, AsTerminalShows(kHead + ReferenceReports(bytes, masked))) << c.what;
   // Nothing else in the output can carry such bytes either.
-  EXPECT_EQ(FirstUnsafeByte(listed.out, c.rule), std::string::npos) << c.what;
-  EXPECT_EQ(FirstUnsafeByte(full.out, c.rule), std::string::npos) << c.what;
+  EXPECT_EQ(FirstUnsafeByte(listed.out, rule), std::string::npos) << c.what;
+  EXPECT_EQ(FirstUnsafeByte(full.out, rule), std::string::npos) << c.what;
 
   ProcessOptions pipe;
   pipe.env = env;
@@ -157,9 +209,9 @@ TEST_P(TerminalNamesByLocale, AreMaskedByTheCharacterSetOfTheLocale) {
     const std::string what = std::string(c.what) + ", file name " + name.what;
     const ProcessResult shown = RunPelmar({missing}, terminal);
     EXPECT_EQ(shown.status, 1) << what;
-    EXPECT_EQ(shown.out, AsTerminalShows(message + dir.path() + "/" + ShownBy(name, c.rule) + "\n"))
+    EXPECT_EQ(shown.out, AsTerminalShows(message + dir.path() + "/" + ShownBy(name, rule) + "\n"))
         << what;
-    EXPECT_EQ(FirstUnsafeByte(shown.out, c.rule), std::string::npos) << what;
+    EXPECT_EQ(FirstUnsafeByte(shown.out, rule), std::string::npos) << what;
     const ProcessResult missing_piped = RunPelmar({missing}, pipe);
     EXPECT_EQ(missing_piped.out, message + missing + "\n") << what << " into a pipe";
   }
@@ -173,6 +225,78 @@ INSTANTIATE_TEST_SUITE_P(Each, TerminalNamesByLocale, ::testing::ValuesIn(kLocal
                            }
                            return name;
                          });
+
+// The marks of bidirectional text in a single-byte character set: masked
+// where the locale's character set decodes the byte to one, by its own
+// mapping, and shown where it decodes it to a letter.
+struct MarksCase {
+  const char* locale;
+  const char* source;
+  const char* charmap;
+  bool masked;  // 0xFD and 0xFE are the left-to-right and right-to-left marks
+};
+void PrintTo(const MarksCase& c, std::ostream* out) { *out << c.locale; }
+
+class BidirectionalMarks : public ::testing::TestWithParam<MarksCase> {};
+
+TEST_P(BidirectionalMarks, OfTheLocalesCharacterSetAreMaskedOnATerminal) {
+  if (!HasPseudoTerminals()) GTEST_SKIP() << "no pseudo-terminal to stand for a console here";
+  if (HasConsoles()) GTEST_SKIP() << "POSIX locales";
+  const MarksCase& c = GetParam();
+  TempDir dir;
+  EnvChanges env = {{"LC_ALL", c.locale}, {"LOCPATH", std::nullopt}};
+  if (CodesetUnder(env) != c.charmap) {
+    std::string why;
+    if (MakeLocale(dir.path(), c.locale, c.source, c.charmap, &why)) env.back().second = dir.path();
+    const std::string made = CodesetUnder(env);
+    if (made != c.charmap) {
+      SKIP_CASE(why.empty() ? "the locale made loads as \"" + made + "\", not " + c.charmap : why);
+    }
+  }
+  // Shown left to right as "exe.gpj" would read as "gpj.exe".
+  const std::string name =
+      "\xFE"
+      "exe.gpj\xFD";
+  // Where the character set cannot be decoded here, every byte from 0x80 on is masked.
+  const std::string shown = c.masked || !DecodesHighBytes(env) ? "?exe.gpj?" : name;
+  const std::string file = dir.Write("marks.ctr", BuildContainer({{name, "data"}}));
+  const std::string missing = dir.path() + "/" + name;
+  const std::string message = std::string(kWelcome) + "pelmar: Can't open file " + dir.path() + "/";
+  ProcessOptions terminal;
+  terminal.stdout_to = StdoutTo::kTerminal;
+  terminal.env = env;
+  terminal.env.push_back({"NO_COLOR", "1"});
+  ProcessOptions pipe;
+  pipe.env = env;
+  const struct {
+    std::vector<std::string> args;
+    std::string on_terminal, into_pipe;
+  } runs[] = {
+      {{"-l", file}, kListHead + shown + "\n", kListHead + name + "\n"},
+      {{file}, "NAME: " + shown + "\n", "NAME: " + name + "\n"},
+      {{missing}, message + shown + "\n", message + name + "\n"},
+  };
+  for (const auto& run : runs) {
+    const ProcessResult on_terminal = RunPelmar(run.args, terminal);
+    EXPECT_NE(on_terminal.out.find(run.on_terminal), std::string::npos) << on_terminal.out;
+    const ProcessResult into_pipe = RunPelmar(run.args, pipe);
+    EXPECT_NE(into_pipe.out.find(run.into_pipe), std::string::npos) << into_pipe.out;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Each, BidirectionalMarks,
+    ::testing::Values(MarksCase{"he_IL.ISO-8859-8", "he_IL", "ISO-8859-8", true},
+                      MarksCase{"yi_US.CP1255", "yi_US", "CP1255", true},
+                      MarksCase{"ar_SA.CP1256", "ar_SA", "CP1256", true},
+                      MarksCase{"en_US.ISO-8859-1", "en_US", "ISO-8859-1", false}),
+    [](const ::testing::TestParamInfo<MarksCase>& param) {
+      std::string name;
+      for (const char ch : std::string(param.param.charmap)) {
+        name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+      }
+      return name;
+    });
 
 const std::string kHostileName = "ti\x1b]0;owned\x07tle\x1b[2J\r\x7f\x01\x1f\x80\xff end";
 // In the C locale, 7-bit: every byte from 0x80 on is masked too.

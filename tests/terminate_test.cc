@@ -1,8 +1,11 @@
-// The run's handler for std::terminate, on a terminal with colour on: the
-// reset reaches the terminal before the process ends, quietly.
+// The resets where no signal handler runs: the run's handler for
+// std::terminate, which resets the colour on a terminal with colour on and
+// writes nothing anywhere else, and the reset's wait for a terminal that a
+// stop interrupts; and the stops that the platform layer counts.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <string>
@@ -15,8 +18,15 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <ctime>
+#include <functional>
+
+#include "platform/signals_posix.h"
 #endif
 
 namespace pelmar {
@@ -55,6 +65,10 @@ struct Terminal {
     return bytes;
   }
 
+  // Appends to bytes what the slave was given, at least `least` bytes, or
+  // what came within a few seconds, and whatever follows within a moment.
+  void Read(size_t least, std::string* bytes) const { *bytes += Read(least); }
+
   // Appends what the slave was given within wait_ms; false when nothing came.
   bool ReadSome(int wait_ms, std::string* bytes) const {
     pollfd in{master, POLLIN, 0};
@@ -71,40 +85,233 @@ struct Terminal {
   bool ok = false;
 };
 
-// The child of the death test: standard output the terminal, colour on as
-// the tool turns it on there, coloured text written, then std::terminate.
-void TerminateInsideColouredText(int slave, const std::string& text) {
-  if (::dup2(slave, STDOUT_FILENO) < 0) std::_Exit(3);
+// Where the child of the death test writes: its standard output before the
+// tool's set-up sees it, and the environment the colour is decided from.
+enum class To { kTerminal, kPipe, kFile };
+struct Destination {
+  const char* what;
+  To to;
+  const char* no_color;
+  const char* clicolor_force;
+  bool reset;  // the terminate handler adds the reset
+};
+
+// The child of the death test: standard output as given, colour as the tool
+// decides it there, coloured text written, then std::terminate.
+void TerminateInsideColouredText(int stdout_fd, const Destination& to, const std::string& text) {
+  if (::dup2(stdout_fd, STDOUT_FILENO) < 0) std::_Exit(3);
   ::setenv("TERM", "xterm", 1);
-  ::unsetenv("NO_COLOR");
+  for (const auto& [name, value] :
+       {std::pair{"NO_COLOR", to.no_color}, std::pair{"CLICOLOR_FORCE", to.clicolor_force}}) {
+    if (value == nullptr) {
+      ::unsetenv(name);
+    } else {
+      ::setenv(name, value, 1);
+    }
+  }
   std::set_terminate(platform::EndOnTerminate);
   const platform::StdoutSetup setup = platform::OpenStdout();
-  if (!setup.terminal || !setup.colour) std::_Exit(4);
+  if (setup.terminal != (to.to == To::kTerminal) || setup.colour != (to.no_color == nullptr))
+    std::_Exit(4);
   Output out(*setup.sink, setup.write_size);
   out.Write(text);
   if (!out.Flush()) std::_Exit(5);
   std::terminate();
 }
 
+// What a pipe's read end holds once its writers are gone.
+std::string ReadAll(int fd) {
+  std::string bytes;
+  char chunk[4096];
+  for (ssize_t got; (got = ::read(fd, chunk, sizeof chunk)) > 0;) {
+    bytes.append(chunk, static_cast<size_t>(got));
+  }
+  return bytes;
+}
+
 #endif
 
-TEST(EndOnTerminate, ResetsTheColourOnTheTerminalAndEndsTheRunQuietly) {
+// A run that std::terminate ends gets the colour's reset where colour is on a
+// terminal; a pipe or a file, coloured or not, and a terminal without colour
+// get nothing more than the run wrote, and the run ends quietly.
+TEST(EndOnTerminate, ResetsTheColourOnATerminalAndWritesNothingElsewhere) {
 #ifdef _WIN32
   GTEST_SKIP() << "a pseudo-terminal";
 #else
-  const Terminal terminal;
-  ASSERT_TRUE(terminal.ok) << "no pseudo-terminal";
-  // The child forks from here, sharing the terminal.
+  // The child forks from here, sharing the terminal or the pipe.
   GTEST_FLAG_SET(death_test_style, "fast");
   const std::string text = "\x1b[1mWelcome\x1b[0m\n\x1b[31mred, cut short";
-  EXPECT_EXIT(TerminateInsideColouredText(terminal.slave, text), ::testing::ExitedWithCode(1),
-              "^$");
-  const std::string shown = terminal.Read(text.size() + 4);
-  EXPECT_EQ(shown, text + "\x1b[0m");
-  const testing::Shown rendered = testing::Render(shown);
-  ASSERT_FALSE(rendered.looks.empty());
-  EXPECT_TRUE(rendered.looks.back().red());
-  EXPECT_TRUE(rendered.end.plain());
+  const Destination destinations[] = {
+      {"a terminal with colour", To::kTerminal, nullptr, nullptr, true},
+      {"a terminal with NO_COLOR", To::kTerminal, "1", nullptr, false},
+      {"a pipe", To::kPipe, "1", nullptr, false},
+      {"a pipe with CLICOLOR_FORCE", To::kPipe, nullptr, "1", false},
+      {"a file with CLICOLOR_FORCE", To::kFile, nullptr, "1", false},
+  };
+  for (const Destination& to : destinations) {
+    std::string shown;
+    if (to.to == To::kTerminal) {
+      const Terminal terminal;
+      ASSERT_TRUE(terminal.ok) << "no pseudo-terminal";
+      EXPECT_EXIT(TerminateInsideColouredText(terminal.slave, to, text),
+                  ::testing::ExitedWithCode(1), "^$")
+          << to.what;
+      shown = terminal.Read(text.size() + (to.reset ? 4 : 0));
+    } else if (to.to == To::kPipe) {
+      int ends[2];
+      ASSERT_EQ(::pipe(ends), 0);
+      EXPECT_EXIT(TerminateInsideColouredText(ends[1], to, text), ::testing::ExitedWithCode(1),
+                  "^$")
+          << to.what;
+      ::close(ends[1]);
+      shown = ReadAll(ends[0]);
+      ::close(ends[0]);
+    } else {
+      std::FILE* const file = std::tmpfile();  // removed when closed
+      ASSERT_NE(file, nullptr);
+      const int fd = ::fileno(file);
+      EXPECT_EXIT(TerminateInsideColouredText(fd, to, text), ::testing::ExitedWithCode(1), "^$")
+          << to.what;
+      ASSERT_EQ(::lseek(fd, 0, SEEK_SET), 0);
+      shown = ReadAll(fd);
+      std::fclose(file);
+    }
+    EXPECT_EQ(shown, to.reset ? text + "\x1b[0m" : text) << to.what;
+    if (to.reset) {
+      const testing::Shown rendered = testing::Render(shown);
+      ASSERT_FALSE(rendered.looks.empty());
+      EXPECT_TRUE(rendered.looks.back().red());
+      EXPECT_TRUE(rendered.end.plain());
+    }
+  }
+#endif
+}
+
+#ifndef _WIN32
+
+// Runs body in a child process of a process group of its own, which a stop
+// stops (a group is orphaned only when no member's parent is outside it in
+// the session), and continues the child each time it stops, once
+// on_stop has run. Returns the child's exit status (-1 when a signal or the
+// time limit ended it) and counts its stops.
+int RunStopping(const std::function<void()>& body, const std::function<void()>& on_stop,
+                int* stops) {
+  const pid_t pid = ::fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    ::setpgid(0, 0);
+    body();
+    std::_Exit(0);
+  }
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  *stops = 0;
+  for (;;) {
+    int status = 0;
+    const pid_t got = ::waitpid(pid, &status, WUNTRACED | WNOHANG);
+    if (got == pid && WIFSTOPPED(status)) {
+      ++*stops;
+      on_stop();
+      ::kill(pid, SIGCONT);
+    } else if (got == pid) {
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    } else if (std::chrono::steady_clock::now() > give_up) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      return -1;
+    } else {
+      ::usleep(2000);
+    }
+  }
+}
+
+// Standard output the terminal, with colour on as the tool turns it on there.
+platform::StdoutSetup ColourOn(int slave) {
+  if (::dup2(slave, STDOUT_FILENO) < 0) std::_Exit(3);
+  ::setenv("TERM", "xterm", 1);
+  ::unsetenv("NO_COLOR");
+  platform::StdoutSetup setup = platform::OpenStdout();
+  if (!setup.terminal || !setup.colour) std::_Exit(4);
+  return setup;
+}
+
+// Sends the process SIGTSTP after ms milliseconds, by the system's clock.
+void StopIn(long ms) {
+  sigevent event{};
+  event.sigev_notify = SIGEV_SIGNAL;
+  event.sigev_signo = SIGTSTP;
+  timer_t timer{};
+  if (::timer_create(CLOCK_MONOTONIC, &event, &timer) != 0) std::_Exit(6);
+  itimerspec when{};
+  when.it_value.tv_nsec = ms * 1000000;
+  if (::timer_settime(timer, 0, &when, nullptr) != 0) std::_Exit(6);
+}
+
+#endif
+
+// A stop that comes while the reset waits for a terminal with no room (here
+// EndColourNow, as after a failed write or std::terminate) stops the
+// process; once it is continued, the reset waits on, and reaches the
+// terminal that has room again.
+TEST(EndColourNow, WaitsOnForTheTerminalAfterAStop) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a pseudo-terminal and signals";
+#else
+  const Terminal terminal;
+  ASSERT_TRUE(terminal.ok) << "no pseudo-terminal";
+  std::string shown;
+  int stops = 0;
+  const int status = RunStopping(
+      [&] {
+        const platform::StdoutSetup setup = ColourOn(terminal.slave);
+        Output out(*setup.sink, setup.write_size);
+        out.Write("\x1b[31mred");
+        if (!out.Flush()) std::_Exit(5);
+        // The terminal full: nobody reads it until the stop. What it takes
+        // on from its own buffers after a write is refused is filled too.
+        const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
+        ::fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
+        pollfd room{STDOUT_FILENO, POLLOUT, 0};
+        do {
+          while (::write(STDOUT_FILENO, "xxxxxxxx", 8) > 0) {
+          }
+        } while (::poll(&room, 1, 50) != 0);
+        ::fcntl(STDOUT_FILENO, F_SETFL, flags);
+        StopIn(30);  // within the first byte's wait of 100 ms
+        platform::EndColourNow();
+        std::_Exit(platform::StopCount() == 1 ? 0 : 7);
+      },
+      [&] { terminal.Read(0, &shown); }, &stops);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(stops, 1);
+  terminal.Read(0, &shown);
+  ASSERT_TRUE(shown.starts_with("\x1b[31mred"));
+  EXPECT_TRUE(shown.ends_with("x\x1b[0m")) << "the colour was left on";
+#endif
+}
+
+// The platform layer counts each stop once the process is continued, which
+// the terminal's sink reads to begin again with the look in effect.
+TEST(StopCount, GrowsByOneWithEachStopAndContinue) {
+#ifdef _WIN32
+  GTEST_SKIP() << "signals";
+#else
+  const Terminal terminal;
+  ASSERT_TRUE(terminal.ok) << "no pseudo-terminal";
+  std::string shown;
+  int stops = 0;
+  const int status = RunStopping(
+      [&] {
+        const platform::StdoutSetup setup = ColourOn(terminal.slave);
+        for (unsigned long k = 1; k <= 3; ++k) {
+          if (::raise(SIGTSTP) != 0) std::_Exit(8);
+          if (platform::StopCount() != k) std::_Exit(static_cast<int>(10 + k));
+        }
+      },
+      [&] { terminal.Read(0, &shown); }, &stops);
+  EXPECT_EQ(status, 0) << "10 + the stop whose count was wrong";
+  EXPECT_EQ(stops, 3);
+  terminal.Read(0, &shown);
+  EXPECT_EQ(shown, "\x1b[0m\x1b[0m\x1b[0m") << "each stop resets the colour";
 #endif
 }
 

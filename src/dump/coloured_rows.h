@@ -25,11 +25,11 @@ constexpr ByteClass ClassOf(uint8_t byte) {
 
 // Each class's sequence; every one resets what came before.
 inline constexpr std::array<std::string_view, 5> kClassColour = {
-    "\x1b[0;90m",  // NUL: grey
-    "\x1b[0;36m",  // printable ASCII: cyan
-    "\x1b[0;32m",  // ASCII whitespace: green
-    "\x1b[0;35m",  // other ASCII controls: magenta
-    "\x1b[0;33m",  // non-ASCII: yellow
+    sgr::kGreyAfterReset,     // NUL
+    sgr::kCyanAfterReset,     // printable ASCII
+    sgr::kGreenAfterReset,    // ASCII whitespace
+    sgr::kMagentaAfterReset,  // other ASCII controls
+    sgr::kYellowAfterReset,   // non-ASCII
 };
 
 // The longest of the class sequences.

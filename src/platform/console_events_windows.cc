@@ -2,6 +2,8 @@
 // the colour and restores the console's mode.
 #include "platform/console_events_windows.h"
 
+#include <algorithm>
+#include <array>
 #include <exception>
 #include <iterator>
 
@@ -71,11 +73,14 @@ void EndColour(bool console_taken) {
     return;
   }
   if (console_taken) {
-    static constexpr wchar_t kReset[] = L"\x1b[0m";
-    static_assert(std::size(kReset) - 1 == sgr::kReset.size());
+    // The reset in UTF-16: its characters are ASCII.
+    static constexpr auto kReset = [] {
+      std::array<wchar_t, sgr::kReset.size()> wide{};
+      std::copy(sgr::kReset.begin(), sgr::kReset.end(), wide.begin());
+      return wide;
+    }();
     DWORD written = 0;
-    ::WriteConsoleW(g_console, kReset, static_cast<DWORD>(std::size(kReset) - 1), &written,
-                    nullptr);
+    ::WriteConsoleW(g_console, kReset.data(), static_cast<DWORD>(kReset.size()), &written, nullptr);
   }
   ::SetConsoleMode(g_console, g_saved_mode);
   ::InterlockedExchange(&g_colour, kOff);

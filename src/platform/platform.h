@@ -1,8 +1,7 @@
 // What the tool needs of the operating system. Each platform implements it
-// in files of the same shape, one a job (arguments_, files_, stdout_,
-// locale_ and signals_posix.cc; arguments_, files_, stdout_, locale_ and
-// console_events_windows.cc), and the build picks the platform's set; the
-// processor's features and the row writer are in cpu.h.
+// in files of the same shape, one a job, and the build picks the platform's
+// set (src/CMakeLists.txt lists both); the processor's features and the row
+// writer are in cpu.h.
 #pragma once
 
 #include <cstddef>
@@ -59,8 +58,10 @@ struct StdoutSetup {
   // How names reach it: exact, but on a terminal by the character set of
   // the locale that the environment selects (LC_ALL, LC_CTYPE, LANG), which
   // sets the process's LC_CTYPE; where that locale is not installed but its
-  // name says UTF-8, by the UTF-8 rule. On Windows, whose console is written
-  // in UTF-16, a console takes the UTF-8 rule whatever the code page.
+  // name says UTF-8, by the UTF-8 rule. A single-byte character set's own
+  // mapping, read once, says which of its bytes are terminal controls. On
+  // Windows, whose console is written in UTF-16, a console takes the UTF-8
+  // rule whatever the code page.
   NameRule name_rule = NameRule::kExact;
   // Colour as ColourWanted decides from the environment, and on a terminal
   // only where it can show it (on Windows, once virtual-terminal processing

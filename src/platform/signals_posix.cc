@@ -6,6 +6,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <exception>
 #include <iterator>
@@ -17,7 +19,16 @@ namespace {
 
 // The signals that end a process from its terminal, or by a plain kill;
 // each of them, while colour is on, first resets the colour.
-constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGQUIT, SIGHUP};
+constexpr std::array kEndSignals = {SIGINT, SIGTERM, SIGQUIT, SIGHUP};
+
+// The signals that SignalReset catches: those, and the stop from the
+// terminal.
+constexpr auto kResetSignals = [] {
+  std::array<int, kEndSignals.size() + 1> signals{};
+  std::copy(kEndSignals.begin(), kEndSignals.end(), signals.begin());
+  signals.back() = SIGTSTP;
+  return signals;
+}();
 
 // How many times the process has been stopped and continued by a stop it
 // caught; only OnStop changes it.
@@ -118,10 +129,6 @@ extern "C" void OnStop(int signal_number) {
   g_stops = g_stops + 1;
   errno = saved_errno;
 }
-
-// The signals that end or stop a process from its terminal, or by a plain
-// kill, which SignalReset catches.
-constexpr int kResetSignals[] = {SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGTSTP};
 
 // Catches the signals while it lives; a signal the process was started with
 // ignored stays ignored.

@@ -1,14 +1,14 @@
 #include "terminal/name_text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
+#include "text/locale_name.h"
 #include "text/utf8_sequence.h"
 
 namespace pelmar {
 namespace {
-
-bool IsC0OrDelete(uint8_t byte) { return byte < 0x20 || byte == 0x7F; }
 
 // The length of the well-formed UTF-8 sequence at the start of text, or 0.
 size_t SequenceLength(std::string_view text) {
@@ -32,21 +32,11 @@ uint32_t CodePoint(std::string_view text, size_t length) {
   return code;
 }
 
-// What a UTF-8 terminal would take as a control rather than show: the C1
-// controls, and the controls of bidirectional text, which reorder what
-// follows them on the line, so that a name could read as another (the marks
-// U+200E, U+200F and U+061C; the embeddings, overrides and isolates
-// U+202A-U+202E and U+2066-U+2069).
-bool IsMaskedCodePoint(uint32_t code) {
-  return (code >= 0x80 && code <= 0x9F) || code == 0x061C || code == 0x200E || code == 0x200F ||
-         (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
-}
-
 void WriteUtf8Name(Output& out, std::string_view name) {
   while (!name.empty()) {
     const auto byte = static_cast<uint8_t>(name[0]);
     if (byte < 0x80) {
-      out.Put(IsC0OrDelete(byte) ? '?' : name[0]);
+      out.Put(IsTerminalControl(byte) ? '?' : name[0]);
       name.remove_prefix(1);
       continue;
     }
@@ -54,7 +44,7 @@ void WriteUtf8Name(Output& out, std::string_view name) {
     if (length == 0) {
       out.Put('?');  // reading goes on at the next byte
       name.remove_prefix(1);
-    } else if (IsMaskedCodePoint(CodePoint(name, length))) {
+    } else if (IsTerminalControl(CodePoint(name, length))) {
       out.Put('?');  // the whole sequence
       name.remove_prefix(length);
     } else {
@@ -66,35 +56,44 @@ void WriteUtf8Name(Output& out, std::string_view name) {
 
 }  // namespace
 
+NameRule NameRule::ForSingleByteCharset(const std::array<char32_t, 256>& characters) {
+  if (std::all_of(characters.begin() + 0x80, characters.end(),
+                  [](char32_t c) { return c == kNoCharacter; })) {
+    return kAscii;  // no converter for it: what its bytes are is not known
+  }
+  NameRule rule = kSingleByte;
+  for (size_t byte = 0; byte < characters.size(); ++byte) {
+    if (characters[byte] != kNoCharacter && IsTerminalControl(characters[byte])) {
+      rule.Mask(static_cast<uint8_t>(byte));
+    }
+  }
+  return rule;
+}
+
 NameRule NameRuleForCodeset(std::string_view codeset) {
+  if (CodesetSaysUtf8(codeset)) return NameRule::kUtf8;
   std::string key;
   for (const char c : codeset) {
     if (c == '-' || c == '_') continue;
     key += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
   }
-  if (key == "UTF8") return NameRule::kUtf8;
   if (key == "ANSIX3.41968" || key == "ASCII" || key == "USASCII" || key == "646") {
     return NameRule::kAscii;
   }
   return NameRule::kSingleByte;
 }
 
-void WriteName(Output& out, std::string_view name, NameRule rule) {
-  switch (rule) {
-    case NameRule::kExact:
+void WriteName(Output& out, std::string_view name, const NameRule& rule) {
+  switch (rule.kind()) {
+    case NameRule::Kind::kExact:
       out.Write(name);
       return;
-    case NameRule::kUtf8:
+    case NameRule::Kind::kUtf8:
       WriteUtf8Name(out, name);
       return;
-    case NameRule::kAscii:
-    case NameRule::kSingleByte:
-      for (const char c : name) {
-        const auto byte = static_cast<uint8_t>(c);
-        const bool masked = IsC0OrDelete(byte) || (rule == NameRule::kAscii && byte >= 0x80) ||
-                            (rule == NameRule::kSingleByte && byte >= 0x80 && byte <= 0x9F);
-        out.Put(masked ? '?' : c);
-      }
+    case NameRule::Kind::kAscii:
+    case NameRule::Kind::kSingleByte:
+      for (const char c : name) out.Put(rule.Masks(static_cast<uint8_t>(c)) ? '?' : c);
       return;
   }
 }

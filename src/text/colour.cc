@@ -2,12 +2,9 @@
 
 #include <string_view>
 
+#include "text/environment.h"
+
 namespace pelmar {
-namespace {
-
-bool IsSet(const char* value) { return value != nullptr && *value != '\0'; }
-
-}  // namespace
 
 bool ColourWanted(bool terminal, const char* no_color, const char* clicolor_force,
                   const char* term) {

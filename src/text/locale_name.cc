@@ -1,9 +1,9 @@
 #include "text/locale_name.h"
 
+#include "text/environment.h"
+
 namespace pelmar {
 namespace {
-
-bool IsSet(const char* value) { return value != nullptr && *value != '\0'; }
 
 bool SameLetters(std::string_view text, std::string_view lower) {
   if (text.size() != lower.size()) return false;
@@ -24,12 +24,15 @@ std::string_view SelectedLocaleName(const char* lc_all, const char* lc_ctype, co
   return {};
 }
 
+bool CodesetSaysUtf8(std::string_view codeset) {
+  return SameLetters(codeset, "utf-8") || SameLetters(codeset, "utf8");
+}
+
 bool LocaleNameSaysUtf8(std::string_view name) {
   const size_t dot = name.find('.');
   if (dot == std::string_view::npos) return false;
-  std::string_view codeset = name.substr(dot + 1);
-  codeset = codeset.substr(0, codeset.find('@'));
-  return SameLetters(codeset, "utf-8") || SameLetters(codeset, "utf8");
+  const std::string_view codeset = name.substr(dot + 1);
+  return CodesetSaysUtf8(codeset.substr(0, codeset.find('@')));
 }
 
 }  // namespace pelmar
