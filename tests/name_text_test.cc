@@ -128,11 +128,11 @@ TEST(WriteName, TheRuleOfASingleByteCharsetMasksTheBytesItDecodesToControls) {
       {"xA\x1B\x7F", "x???"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Shown(c.name, rule), c.shown) << c.name;
-    EXPECT_EQ(Shown(c.name, NameRule::kExact), c.name);
+    EXPECT_EQ(Written(c.name, rule), c.shown) << c.name;
+    EXPECT_EQ(Written(c.name, NameRule::kExact), c.name);
   }
   // Without a mapping, the single-byte rule masks only C0, DEL and C1.
-  EXPECT_EQ(Shown("\xFE"
+  EXPECT_EQ(Written("\xFE"
                   "exe.gpj\xFD",
                   NameRule::kSingleByte),
             "\xFE"
@@ -146,7 +146,7 @@ TEST(WriteName, TheRuleOfASingleByteCharsetMasksTheBytesItDecodesToControls) {
   std::fill(unknown.begin() + 0x80, unknown.end(), kNoCharacter);
   EXPECT_TRUE(NameRule::ForSingleByteCharset(unknown) == NameRule::kAscii);
   unknown[0xE0] = 0x05D0;  // one letter known: the others are letters it cannot name
-  EXPECT_EQ(Shown("\xFE\xE0\xFD", NameRule::ForSingleByteCharset(unknown)), "\xFE\xE0\xFD");
+  EXPECT_EQ(Written("\xFE\xE0\xFD", NameRule::ForSingleByteCharset(unknown)), "\xFE\xE0\xFD");
 }
 
 TEST(NameRuleForCodeset, KnowsUtf8AndAsciiByAnySpelling) {
