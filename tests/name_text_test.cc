@@ -133,8 +133,8 @@ TEST(WriteName, TheRuleOfASingleByteCharsetMasksTheBytesItDecodesToControls) {
   }
   // Without a mapping, the single-byte rule masks only C0, DEL and C1.
   EXPECT_EQ(Written("\xFE"
-                  "exe.gpj\xFD",
-                  NameRule::kSingleByte),
+                    "exe.gpj\xFD",
+                    NameRule::kSingleByte),
             "\xFE"
             "exe.gpj\xFD");
   std::array<char32_t, 256> latin1{};
