@@ -101,10 +101,12 @@ struct NameCopy {
 // Reads the names of a walk, which mostly follow one another through the
 // file, from a window of the source that moves forward over them: a name
 // that lies inside it is copied from there, with no call on the source. A
-// name behind the window, or in the window's range where the source ended,
-// is read from the source itself, so names scattered back and forth cost
-// what ReadName costs and the window is never read again and again. The
-// bytes are those ReadName gives.
+// name behind the window is read from the source itself, so names scattered
+// back and forth cost what ReadName costs and the window is never read again
+// and again. The bytes are those ReadName gives, whatever was read before:
+// where the window's read stopped short, at the end or at a byte that cannot
+// be read, a name across that byte stops there as a read of it would, and
+// one after it is read anew from where it starts.
 class NameReader {
  public:
   static constexpr size_t kWindowSize = size_t{64} * 1024;
