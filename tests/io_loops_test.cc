@@ -90,6 +90,31 @@ TEST(ReadToEnd, ReadsEveryChunkUntilTheEndOrAnError) {
   EXPECT_EQ(ReadToEnd(empty), "");
 }
 
+// A stream that never ends: each read delivers all it is asked for, leaving
+// the bytes as they are.
+class EndlessStream final : public RawFile {
+ public:
+  ReadResult ReadSomeAt(uint64_t, uint8_t*, size_t) override { return {ReadStatus::kError, 0}; }
+  ReadResult ReadSome(uint8_t*, size_t n) override { return {ReadStatus::kData, n}; }
+};
+
+// Where a string holds less than a stream may carry (with a 32-bit size), a
+// copy whose limit is above that ends where the string is full or memory runs
+// out, as it does at the limit, and does not throw: asked for it all in one
+// read, the string cannot be allocated, and the copy ends at once.
+TEST(ReadToEnd, ALimitAboveWhatAStringHoldsEndsTheCopyWithoutAnError) {
+  const size_t most = std::string().max_size();
+  if (uint64_t{most} > (uint64_t{1} << 32)) {
+    GTEST_SKIP() << "a string here holds more than a stream of a test carries";
+  }
+  for (const size_t limit : {SIZE_MAX, most + 1}) {
+    EndlessStream stream;
+    std::string bytes;
+    ASSERT_NO_THROW(bytes = ReadToEnd(stream, SIZE_MAX, limit)) << "limit " << limit;
+    EXPECT_LE(bytes.size(), most) << "limit " << limit;
+  }
+}
+
 TEST(StreamSink, OffersTheRestAfterShortAndInterruptedWrites) {
   const std::string bytes = RandomBytes(100000, 3);
   const struct {
