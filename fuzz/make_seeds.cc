@@ -36,6 +36,16 @@ int main(int argc, char** argv) {
   Save(folder, "alternating-classes",
        BuildContainer({{std::string(73, 'n'), alternating}, {"\xC3\x1B[2J", alternating}}));
 
+  // Names of many lengths, one after another and then back again: in the
+  // fuzzing build, over the edges of many name windows and directory batches.
+  std::vector<Item> many;
+  for (size_t k = 0; k < 24; ++k) {
+    many.push_back(
+        {std::string(k * 37 % 256, static_cast<char>('a' + k)), std::string(k % 5, 'd')});
+  }
+  Save(folder, "many-names", BuildContainer(many));
+  Save(folder, "many-names-after-data", BuildContainer(many, {.names_after_data = true}));
+
   std::string odd = BuildContainer({{"a", "abc"}, {"b", "xyz"}});
   pelmar::DirectoryEntry entry = EntryAt(odd, 0);
   entry.datalen = 0x80000000;
