@@ -43,6 +43,16 @@ int main(int argc, char** argv) {
                         "\xE2\x80\xAD\xE2\x81\xA6\xE2\x81\xA7\xE2\x81\xA8\xE2\x81\xA9",
                         "y"}}));
 
+  // Names of many lengths, one after another and then back again: in the
+  // fuzzing build, over the edges of many name windows and directory batches.
+  std::vector<Item> many;
+  for (size_t k = 0; k < 24; ++k) {
+    many.push_back(
+        {std::string(k * 37 % 256, static_cast<char>('a' + k)), std::string(k % 5, 'd')});
+  }
+  Save(folder, "many-names", BuildContainer(many));
+  Save(folder, "many-names-after-data", BuildContainer(many, {.names_after_data = true}));
+
   std::string odd = BuildContainer({{"a", "abc"}, {"b", "xyz"}});
   pelmar::DirectoryEntry entry = EntryAt(odd, 0);
   entry.datalen = 0x80000000;

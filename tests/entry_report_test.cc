@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "container/writer.h"
 #include "platform/cpu.h"
@@ -107,6 +108,43 @@ TEST(EntryReport, DataLengthsFrom0x80000000DumpNothing) {
     EXPECT_EQ(reporter.Report(entry, 0), c.complete) << c.datalen;
     out.Flush();
     EXPECT_EQ(sink.tail, testing::ReferenceReport(entry, 0, "n", c.dumped)) << c.datalen;
+  }
+}
+
+// List mode at the end of the writer's buffer: for names of every length, with
+// each room from none to a little more than a whole line's when the first
+// name comes, and in buffers of the smallest capacity and of a file's, the
+// lines are the names, nothing is written past the buffer and the sink gets
+// no more than a buffer at a time. Names are copied in whole words, so the
+// line of a 255-byte name takes 256 bytes while it is written.
+TEST(EntryReport, ListedNamesMeetTheBufferEndAtEachOfTheirPlaces) {
+  for (const size_t capacity : {Output::kMinCapacity, kFileBuffer}) {
+    for (size_t length = 0; length <= kMaxNameLength; ++length) {
+      std::vector<Item> items;
+      std::string expected;
+      for (const char letter : {'a', 'b', 'c'}) {
+        items.push_back({std::string(length, letter), ""});
+        expected += items.back().name + "\n";
+      }
+      const std::string file = BuildContainer(items);
+      MemorySource source(file);
+      TailSink sink;
+      Output out(sink, capacity);
+      EntryReporter reporter(source, out, platform::HostRowWriter(), NameRule::kExact,
+                             TextStyle::kPlain);
+      const std::string filler(capacity, 'f');
+      for (size_t room = 0; room <= std::min(capacity, kMaxNameLength + 16); ++room) {
+        const std::string where = "capacity " + std::to_string(capacity) + ", names of " +
+                                  std::to_string(length) + " bytes, room " + std::to_string(room);
+        sink.skip = capacity - room;
+        sink.tail.clear();
+        out.Write(std::string_view(filler).substr(0, capacity - room));
+        ASSERT_TRUE(reporter.Walk(kHeaderSize, WalkMode::kList)) << where;
+        out.Flush();
+        ASSERT_LE(sink.largest, capacity) << where;
+        ASSERT_EQ(sink.tail, expected) << where;
+      }
+    }
   }
 }
 

@@ -38,6 +38,7 @@ TEST(RawFileSource, ContinuesShortAndInterruptedReadsAndStopsAtTheEndOrAnError) 
       {"every second call interrupted", {64, 2, SIZE_MAX}, 1000},
       {"an error ends the data", {64, 0, 300}, 300},
       {"an error after interruptions", {10, 3, 55}, 55},
+      {"a bad spot ends the data", {.most = 64, .bad_at = 300}, 300},
   };
   for (const auto& c : cases) {
     RawFileSource source(std::make_unique<ScriptedFile>(bytes, c.script));
@@ -46,6 +47,27 @@ TEST(RawFileSource, ContinuesShortAndInterruptedReadsAndStopsAtTheEndOrAnError) 
   RawFileSource source(std::make_unique<ScriptedFile>(bytes, Script{13, 2, SIZE_MAX}));
   EXPECT_EQ(ReadAll(source, 990, 100), bytes.substr(990)) << "past the end";
   EXPECT_EQ(ReadAll(source, 5000, 10), "") << "beyond the end";
+}
+
+// A read error is the file's answer for that read only: the bytes after a bad
+// spot are read when asked. The end is the file's answer for every read past
+// it: once met, reads there make no call, however many there are.
+TEST(RawFileSource, ReadsOnAfterABadSpotButNotPastTheEnd) {
+  const std::string bytes = RandomBytes(1000, 1);
+  auto owned = std::make_unique<ScriptedFile>(bytes, Script{.bad_at = 300, .bad_length = 10});
+  ScriptedFile& file = *owned;
+  RawFileSource source(std::move(owned));
+  EXPECT_EQ(ReadAll(source, 290, 100), bytes.substr(290, 10));
+  EXPECT_EQ(ReadAll(source, 305, 100), "");
+  EXPECT_EQ(ReadAll(source, 305, 100), "") << "asked again";
+  EXPECT_EQ(ReadAll(source, 310, 100), bytes.substr(310, 100));
+  EXPECT_EQ(ReadAll(source, 900, 200), bytes.substr(900));
+  const long calls = file.calls;
+  for (uint64_t offset = 1000; offset < 1100; ++offset) {
+    EXPECT_EQ(ReadAll(source, offset, 10), "") << offset;
+  }
+  EXPECT_EQ(ReadAll(source, 990, 100), bytes.substr(990));
+  EXPECT_EQ(file.calls, calls + 1) << "reads past the end call the file";
 }
 
 TEST(ReadToEnd, ReadsEveryChunkUntilTheEndOrAnError) {
@@ -66,6 +88,31 @@ TEST(ReadToEnd, ReadsEveryChunkUntilTheEndOrAnError) {
   }
   ScriptedFile empty("", {});
   EXPECT_EQ(ReadToEnd(empty), "");
+}
+
+// A stream that never ends: each read delivers all it is asked for, leaving
+// the bytes as they are.
+class EndlessStream final : public RawFile {
+ public:
+  ReadResult ReadSomeAt(uint64_t, uint8_t*, size_t) override { return {ReadStatus::kError, 0}; }
+  ReadResult ReadSome(uint8_t*, size_t n) override { return {ReadStatus::kData, n}; }
+};
+
+// Where a string holds less than a stream may carry (with a 32-bit size), a
+// copy whose limit is above that ends where the string is full or memory runs
+// out, as it does at the limit, and does not throw: asked for it all in one
+// read, the string cannot be allocated, and the copy ends at once.
+TEST(ReadToEnd, ALimitAboveWhatAStringHoldsEndsTheCopyWithoutAnError) {
+  const size_t most = std::string().max_size();
+  if (uint64_t{most} > (uint64_t{1} << 32)) {
+    GTEST_SKIP() << "a string here holds more than a stream of a test carries";
+  }
+  for (const size_t limit : {SIZE_MAX, most + 1}) {
+    EndlessStream stream;
+    std::string bytes;
+    ASSERT_NO_THROW(bytes = ReadToEnd(stream, SIZE_MAX, limit)) << "limit " << limit;
+    EXPECT_LE(bytes.size(), most) << "limit " << limit;
+  }
 }
 
 TEST(StreamSink, OffersTheRestAfterShortAndInterruptedWrites) {

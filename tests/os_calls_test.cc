@@ -96,6 +96,123 @@ TEST(ReadErrors, EndTheWalkLikeTheEndOfTheFile) {
   }
 }
 
+// A name or a data block placed at a given offset of a container.
+struct PlacedItem {
+  uint32_t name_at;
+  std::string name;
+  uint32_t data_at;
+  std::string data;
+};
+
+// A container of size bytes, '~' but for the header, the directory after it
+// with the items in the order given, and their names and data.
+std::string PlacedContainer(const std::vector<PlacedItem>& items, size_t size) {
+  std::string file(size, '~');
+  std::string head = HeaderBytes();
+  for (const PlacedItem& item : items) {
+    DirectoryEntry entry;
+    entry.name_offset = item.name_at;
+    entry.strlen = static_cast<uint32_t>(item.name.size());
+    entry.dataptr = item.data_at;
+    entry.datalen = static_cast<uint32_t>(item.data.size());
+    entry.datalen2 = entry.datalen;
+    head += EntryBytes(entry);
+    file.replace(item.name_at, item.name.size(), item.name);
+    file.replace(item.data_at, item.data.size(), item.data);
+  }
+  head += EntryBytes(DirectoryEntry{});
+  file.replace(0, head.size(), head);
+  return file;
+}
+
+// What the tool prints of those items where the bytes from bad_at on, for
+// bad_length bytes, cannot be read, as a function of the file and that spot
+// alone: a read of a name or a data block that reaches the spot stops there,
+// one that starts in it gets nothing, one that starts after it gets all.
+ProcessResult Expected(const std::string& file, const std::vector<PlacedItem>& items, size_t bad_at,
+                       size_t bad_length, bool list_mode) {
+  const auto readable = [&](size_t at, size_t n) {
+    if (at >= bad_at && at - bad_at < bad_length) return size_t{0};
+    return at < bad_at ? std::min(n, bad_at - at) : n;
+  };
+  ProcessResult result;
+  result.status = 0;
+  result.out = list_mode ? kListHead : kHead;
+  for (size_t k = 0; k < items.size(); ++k) {
+    const PlacedItem& item = items[k];
+    const std::string name = item.name.substr(0, readable(item.name_at, item.name.size()));
+    const std::string data = item.data.substr(0, readable(item.data_at, item.data.size()));
+    const bool whole = name.size() == item.name.size() && (list_mode || data == item.data);
+    if (!whole) result.status = 1;
+    result.out += list_mode
+                      ? name + "\n"
+                      : ReferenceReport(EntryAt(file, k), static_cast<uint32_t>(k), name, data);
+  }
+  if (result.status != 0) result.out += kUnexpectedEnd;
+  return result;
+}
+
+// A read error in the middle of a file, as on a bad sector, decides only the
+// names and data that need the bytes there, whatever was read before: in
+// every order of the items, in both modes, each name that can be read is
+// shown, one across the spot stops at it, and a failure then ends the run.
+TEST(ReadErrors, ABadSpotDecidesOnlyWhatNeedsIt) {
+  if (!HasIoShim()) GTEST_SKIP() << "no way to make the tool's reads fail here";
+  TempDir dir;
+  // A name at 65,229 that the first 64 KiB read of a file, or of a name at
+  // 200, does not reach past a bad byte at 38,036.
+  const PlacedItem first = {200, "first", 240, "first's data"};
+  const PlacedItem shared = {65229, "the shared name", 65280, "shared data"};
+  // Across the spot, right after it, and far after it in its 64 KiB block.
+  const PlacedItem across = {38028, "across it", 38100, "across's data"};
+  const PlacedItem after = {38037, "right after it", 38120, "after's data"};
+  const PlacedItem data_across = {60000, "data across it", 38020, std::string(40, 'd')};
+  const struct {
+    const char* name;
+    std::vector<PlacedItem> items;  // in every order
+    size_t bad_at;
+    size_t bad_length;
+  } cases[] = {
+      {"the shared name after the first", {first, shared}, 38036, 1},
+      {"names across and after the spot", {first, across, after, shared}, 38036, 1},
+      {"a data block across the spot", {first, data_across, shared}, 38036, 1},
+      {"names in a bad stretch of 4 KiB", {first, across, after, shared}, 36000, 4096},
+  };
+  for (const auto& c : cases) {
+    std::vector<size_t> order(c.items.size());
+    for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+    do {
+      std::vector<PlacedItem> items;
+      std::string names;
+      for (const size_t k : order) {
+        items.push_back(c.items[k]);
+        names += " \"" + c.items[k].name + "\"";
+      }
+      const std::string bytes = PlacedContainer(items, 65536 + 1000);
+      const std::string file = dir.Write("c.ctr", bytes);
+      const ShimEnv env = {{"PELMAR_SHIM_READ_BAD_AT", std::to_string(c.bad_at)},
+                           {"PELMAR_SHIM_READ_BAD_LENGTH", std::to_string(c.bad_length)}};
+      for (const bool list_mode : {true, false}) {
+        const std::string where = std::string(c.name) + ":" + names + (list_mode ? ", -l" : "");
+        const ProcessResult expected = Expected(bytes, items, c.bad_at, c.bad_length, list_mode);
+        const ProcessResult result = RunShimmed(ModeArgs(list_mode, file), env);
+        EXPECT_EQ(result.status, expected.status) << where;
+        ExpectSameText(result.out, expected.out, where);
+      }
+    } while (std::next_permutation(order.begin(), order.end()));
+  }
+  // The name alone.
+  const std::string alone = dir.Write("alone.ctr", PlacedContainer({shared}, 65536 + 1000));
+  for (const bool list_mode : {true, false}) {
+    const ProcessResult result =
+        RunShimmed(ModeArgs(list_mode, alone), {{"PELMAR_SHIM_READ_BAD_AT", "38036"}});
+    EXPECT_EQ(result.status, 0) << "the shared name alone" << (list_mode ? ", -l" : "");
+    EXPECT_NE(result.out.find(list_mode ? "\nthe shared name\n" : "NAME: the shared name\n"),
+              std::string::npos)
+        << result.out;
+  }
+}
+
 // What the shim's log says of one run: the largest write to stdout and the
 // resizes of its pipe, each as the size asked and the size got (-1: failed).
 struct PipeLog {

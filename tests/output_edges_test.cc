@@ -17,25 +17,40 @@ namespace {
 
 TEST(LongOutput, ListsAndReportsPastTheWriteBufferAreByteExact) {
   TempDir dir;
-  const std::vector<Item> items = ManyItems(4000);
-  const std::string bytes = BuildContainer(items);
-  const std::string file = dir.Write("many.ctr", bytes);
-  const std::string sink = dir.path() + "/out.txt";
-  for (const bool list_mode : {true, false}) {
-    const std::string expected = ReferenceOutput(bytes, items, list_mode);
-    const std::string mode = list_mode ? "list" : "full";
-    const ProcessResult piped = RunPelmar(ModeArgs(list_mode, file));
-    EXPECT_EQ(piped.status, 0) << mode;
-    ExpectSameText(piped.out, expected, mode + " into a pipe");
-    ProcessOptions to_file;
-    to_file.stdout_to = StdoutTo::kFile;
-    to_file.stdout_path = sink;
-    const ProcessResult filed = RunPelmar(ModeArgs(list_mode, file), to_file);
-    EXPECT_EQ(filed.status, 0) << mode;
-    bool line_ends_ok = true;
-    ExpectSameText(FromPlatformLineEnds(ReadFileBytes(sink), &line_ends_ok), expected,
-                   mode + " into a file");
-    EXPECT_TRUE(line_ends_ok);
+  // A name of 200 bytes, then names of 255 bytes: in every buffer of a power
+  // of two from 512 bytes, a line of 255 bytes then starts 255 bytes before
+  // its end.
+  std::vector<Item> long_names = {{std::string(200, 'f'), "d"}};
+  for (size_t k = 0; k < 1200; ++k) {
+    long_names.push_back({std::string(255, static_cast<char>('a' + k % 26)), "d"});
+  }
+  const struct {
+    const char* name;
+    std::vector<Item> items;
+  } containers[] = {
+      {"names of every length", ManyItems(4000)},
+      {"names of 255 bytes", long_names},
+  };
+  for (const auto& c : containers) {
+    const std::string bytes = BuildContainer(c.items);
+    const std::string file = dir.Write("many.ctr", bytes);
+    const std::string sink = dir.path() + "/out.txt";
+    for (const bool list_mode : {true, false}) {
+      const std::string expected = ReferenceOutput(bytes, c.items, list_mode);
+      const std::string mode = std::string(c.name) + (list_mode ? ", list" : ", full");
+      const ProcessResult piped = RunPelmar(ModeArgs(list_mode, file));
+      EXPECT_EQ(piped.status, 0) << mode;
+      ExpectSameText(piped.out, expected, mode + " into a pipe");
+      ProcessOptions to_file;
+      to_file.stdout_to = StdoutTo::kFile;
+      to_file.stdout_path = sink;
+      const ProcessResult filed = RunPelmar(ModeArgs(list_mode, file), to_file);
+      EXPECT_EQ(filed.status, 0) << mode;
+      bool line_ends_ok = true;
+      ExpectSameText(FromPlatformLineEnds(ReadFileBytes(sink), &line_ends_ok), expected,
+                     mode + " into a file");
+      EXPECT_TRUE(line_ends_ok) << mode;
+    }
   }
 }
 

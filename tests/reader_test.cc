@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "container/cached_source.h"
+#include "container/raw_file.h"
 #include "container/writer.h"
 #include "support/doubles.h"
 #include "support/test_data.h"
@@ -152,8 +153,12 @@ TEST(ReadName, ReadsStrlenBytesUpToAZeroAndCutsAtTheBufferLimit) {
 }
 
 // Name reads in the orders a walk may meet them: each read gives what
-// ReadName gives, byte for byte and in completeness, and a walk that goes
-// back and forth reads the source no more often than its cached blocks do.
+// ReadName gives on the file itself, byte for byte and in completeness, and
+// a walk that goes back and forth reads the source no more often than its
+// cached blocks do. So it does where the file has a bad spot, whatever was
+// read before: a read that reaches it stops there, one that starts in it
+// fails, one that starts after it reads on; a name's bytes are what a read
+// of that name alone gets, through the cache or not.
 TEST(NameReader, GivesWhatReadNameGivesInEveryOrder) {
   constexpr size_t kWindow = NameReader::kWindowSize;
   // Random bytes, a zero in about every 256, over five windows.
@@ -191,10 +196,24 @@ TEST(NameReader, GivesWhatReadNameGivesInEveryOrder) {
   for (size_t k = 0; k < 3000; ++k) {
     random.push_back(name(engine() % (file.size() + 300), static_cast<uint32_t>(engine() % 270)));
   }
+  // Around a bad spot in the second window's range of a walk from the start:
+  // a name before it in one block, then names across it, in it and right
+  // after it, and one in the same block far after it, in each order.
+  constexpr uint64_t kBad = kWindow + 38036;
+  std::vector<DirectoryEntry> around_bad;
+  for (const uint64_t offset :
+       {uint64_t{200}, kBad - 10, kBad - 1, kBad, kBad + 1, kBad + 5, kBad + 500, kBad + 27000}) {
+    around_bad.push_back(name(offset, 20));
+  }
+  std::vector<DirectoryEntry> around_bad_backward(around_bad.rbegin(), around_bad.rend());
+  std::vector<DirectoryEntry> across_bad;  // the window's first read stops at the spot
+  for (uint64_t offset = kBad - 3000; offset < kBad + 3000; offset += 97) {
+    across_bad.push_back(name(offset, 250));
+  }
   const struct {
     const char* name;
     const std::vector<DirectoryEntry>& names;
-    int most_reads;  // of the source under the cache
+    int most_reads;  // of the source under the cache, where the file reads whole
   } cases[] = {
       // Six blocks of the cache, and the window that first meets the last name.
       {"one after another", forward, 7},
@@ -202,32 +221,58 @@ TEST(NameReader, GivesWhatReadNameGivesInEveryOrder) {
       {"two regions in turn", two_regions, 4},
       {"past the end", past_end, 8},
       {"random", random, 3000},
+      {"around a bad spot", around_bad, 2},
+      {"around a bad spot, backwards", around_bad_backward, 3},
+      {"across a bad spot", across_bad, 2},
   };
-  for (const auto& c : cases) {
-    MemorySource reference(file);
-    int reads = 0;
-    CachedSource cached(std::make_unique<testing::CountingSource>(file, &reads));
-    NameReader reader(cached);
-    NameBuffer buffer{};
-    for (size_t k = 0; k < c.names.size(); ++k) {
-      const DirectoryEntry& entry = c.names[k];
-      const NameResult expected = ReadName(reference, entry, buffer);
-      const std::string where = std::string(c.name) + ", name " + std::to_string(k);
-      if (k % 2 == 0) {
-        const NameResult got = reader.Read(entry);
-        ASSERT_EQ(got.text, expected.text) << where;
-        ASSERT_EQ(got.complete, expected.complete) << where;
-      } else {
-        // Straight into a buffer, which it fills no further than its room.
-        char copy[NameReader::kCopyRoom + 8];
-        std::memset(copy, '#', sizeof copy);
-        const NameCopy got = reader.CopyTo(entry, copy);
-        ASSERT_EQ(std::string_view(copy, got.length), expected.text) << where;
-        ASSERT_EQ(got.complete, expected.complete) << where;
-        ASSERT_EQ(std::string_view(copy + NameReader::kCopyRoom, 8), "########") << where;
+  const struct {
+    const char* name;
+    testing::Script script;
+  } spots[] = {
+      {"", {}},
+      {", a bad byte", {.bad_at = kBad}},
+      {", 600 bad bytes", {.bad_at = kBad, .bad_length = 600}},
+      {", a bad byte at the second window's start", {.bad_at = kWindow}},
+  };
+  const auto open = [&](const testing::Script& script) {
+    return std::make_unique<RawFileSource>(std::make_unique<testing::ScriptedFile>(file, script));
+  };
+  for (const auto& spot : spots) {
+    for (const auto& c : cases) {
+      // The file itself, read by ReadName with no cache before it.
+      const std::unique_ptr<ByteSource> reference = open(spot.script);
+      int reads = 0;
+      CachedSource cached(std::make_unique<testing::CountingSource>(open(spot.script), &reads));
+      NameReader reader(cached);
+      // ReadName through a cache of its own, which the same names pass.
+      CachedSource plain_cached(open(spot.script));
+      NameBuffer buffer{};
+      NameBuffer cached_buffer{};
+      for (size_t k = 0; k < c.names.size(); ++k) {
+        const DirectoryEntry& entry = c.names[k];
+        const NameResult expected = ReadName(*reference, entry, buffer);
+        const std::string where = std::string(c.name) + spot.name + ", name " + std::to_string(k);
+        if (k % 2 == 0) {
+          const NameResult got = reader.Read(entry);
+          ASSERT_EQ(got.text, expected.text) << where;
+          ASSERT_EQ(got.complete, expected.complete) << where;
+        } else {
+          // Straight into a buffer, which it fills no further than its room.
+          char copy[NameReader::kCopyRoom + 8];
+          std::memset(copy, '#', sizeof copy);
+          const NameCopy got = reader.CopyTo(entry, copy);
+          ASSERT_EQ(std::string_view(copy, got.length), expected.text) << where;
+          ASSERT_EQ(got.complete, expected.complete) << where;
+          ASSERT_EQ(std::string_view(copy + NameReader::kCopyRoom, 8), "########") << where;
+        }
+        const NameResult plain = ReadName(plain_cached, entry, cached_buffer);
+        ASSERT_EQ(plain.text, expected.text) << where << ", ReadName through the cache";
+        ASSERT_EQ(plain.complete, expected.complete) << where << ", ReadName through the cache";
+      }
+      if (spot.script.bad_at == SIZE_MAX) {
+        EXPECT_LE(reads, c.most_reads) << c.name;
       }
     }
-    EXPECT_LE(reads, c.most_reads) << c.name;
   }
 }
 

@@ -155,6 +155,44 @@ TEST(RowWriterChoice, TheProcessTakesEachWriterItsProcessorRunsWhenAskedAndOnlyT
   EXPECT_STREQ(platform::HostRowWriter().name, supported.front().name);
 }
 
+// What every processor of the build's architecture has, the platform layer
+// must report, and the process then takes the writer for it unless asked for
+// another: SSE2 is in every x86-64 processor, NEON (Advanced SIMD) in every
+// AArch64 one. A processor reported without it still dumps the same bytes,
+// only more slowly.
+TEST(RowWriterChoice, TheProcessSeesWhatEveryProcessorOfItsArchitectureHas) {
+#if defined(__x86_64__) || defined(_M_X64)
+  constexpr const char* kArchitecture = "x86-64";
+#elif defined(__aarch64__)
+  constexpr const char* kArchitecture = "AArch64";
+#else
+  constexpr const char* kArchitecture = "";
+#endif
+  const CpuFeatures cpu = platform::HostCpu();
+  const struct {
+    const char* architecture;
+    const char* feature;
+    bool reported;
+    std::set<std::string> taken;  // one of these, where the build has them
+  } cases[] = {
+      {"x86-64", "SSE2", cpu.sse2, {"ssse3", "sse2"}},
+      {"AArch64", "NEON", cpu.neon, {"neon"}},
+  };
+  ScopedVariable asked("PELMAR_ROW_WRITER", "");
+  bool met = false;
+  for (const auto& c : cases) {
+    if (std::string(c.architecture) != kArchitecture) continue;
+    met = true;
+    const std::string where = std::string("on ") + c.architecture;
+    EXPECT_TRUE(c.reported) << where << " the processor has " << c.feature;
+    const std::vector<std::string> built = BuiltAmong(c.taken);
+    ASSERT_FALSE(built.empty()) << where << " the build has the writer for " << c.feature;
+    EXPECT_EQ(c.taken.count(platform::HostRowWriter().name), 1u)
+        << where << " the process takes the writer for " << c.feature;
+  }
+  if (!met) GTEST_SKIP() << "no feature is in every processor of this architecture";
+}
+
 // The process's own choice, as it stands in this run's environment; shown,
 // with a request it refused, for whoever runs the suite on a processor.
 TEST(RowWriterChoice, TheProcessTakesTheFastestItsProcessorRunsUnlessAsked) {

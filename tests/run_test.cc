@@ -11,6 +11,8 @@
 #include "dump/row_writers.h"
 #include "platform/cpu.h"
 #include "support/doubles.h"
+#include "support/messages.h"
+#include "support/test_data.h"
 
 namespace pelmar {
 namespace {
@@ -72,6 +74,40 @@ TEST(Run, MasksControlBytesInNamesOnlyWhenAsked) {
         << sink.text;
     // The dump's printable column never shows a control byte.
     EXPECT_EQ(sink.text.find("| \x1b"), std::string::npos);
+  }
+}
+
+// A name that runs past the end of the file fails the run under every name
+// rule, in both modes: a masking rule lists names one at a time, as on a
+// terminal, and the exact rule takes them a batch at a time; the cut name
+// may be the first or the last.
+TEST(Run, ANameCutByTheEndFailsTheRunUnderEveryNameRule) {
+  for (const size_t cut : {size_t{0}, size_t{1}}) {
+    std::string file = BuildContainer({{"first", "ab"}, {"last", "cd"}});
+    DirectoryEntry entry = EntryAt(file, cut);
+    entry.name_offset = static_cast<uint32_t>(file.size() - 2);  // at "cd"
+    entry.strlen = 10;
+    PutEntry(file, cut, entry);
+    ScriptedOpener opener({{"f", file}});
+    const std::string names = cut == 0 ? "cd\nlast\n" : "first\ncd\n";
+    for (const NameRule rule :
+         {NameRule::kExact, NameRule::kUtf8, NameRule::kAscii, NameRule::kSingleByte}) {
+      for (const bool list_mode : {true, false}) {
+        const std::string where = "rule " + std::to_string(static_cast<int>(rule.kind())) +
+                                  ", entry " + std::to_string(cut) + (list_mode ? ", -l" : "");
+        ScriptedSink sink;
+        Output out(sink);
+        RunOptions options(platform::HostRowWriter());
+        options.name_rule = rule;
+        EXPECT_EQ(pelmar::Run(testing::ModeArgs(list_mode, "f"), opener, out, options), 1) << where;
+        const std::string end = testing::kUnexpectedEnd;
+        ASSERT_GE(sink.text.size(), end.size()) << where;
+        EXPECT_EQ(sink.text.substr(sink.text.size() - end.size()), end) << where;
+        if (list_mode) {
+          EXPECT_EQ(sink.text, testing::kListHead + names + end) << where;
+        }
+      }
+    }
   }
 }
 

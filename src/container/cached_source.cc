@@ -33,11 +33,15 @@ size_t CachedSource::ReadAcrossBlocks(uint64_t offset, uint8_t* dst, size_t n) {
     const uint64_t position = offset + done;
     const Block& block = Fetch(position >> block_shift_);
     const size_t start = static_cast<size_t>(position & (block_size() - 1));
-    if (start >= block.valid) break;
+    // The block's read stopped short before position: at the end of the
+    // source, or at a byte that cannot be read. That tells nothing of the
+    // bytes after that one, so they are asked of the source itself.
+    if (start > block.valid) return done + base_->ReadAt(position, dst + done, n - done);
     const size_t count = std::min(n - done, block.valid - start);
     std::memcpy(dst + done, block.bytes.get() + start, count);
     done += count;
-    if (block.valid < block_size()) break;  // the source ends inside this block
+    // Any read that covers where the block's read stopped stops there too.
+    if (block.valid < block_size()) break;
   }
   return done;
 }

@@ -8,10 +8,13 @@
 namespace pelmar {
 
 size_t RawFileSource::ReadAt(uint64_t offset, uint8_t* dst, size_t n) {
+  if (offset >= end_) return 0;
+  n = static_cast<size_t>(std::min<uint64_t>(n, end_ - offset));
   size_t done = 0;
   while (done < n) {
     const ReadResult got = file_->ReadSomeAt(offset + done, dst + done, n - done);
     if (got.status == ReadStatus::kInterrupted) continue;
+    if (got.status == ReadStatus::kEnd) end_ = offset + done;
     if (got.status != ReadStatus::kData) break;
     done += got.count;
   }

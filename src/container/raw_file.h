@@ -35,6 +35,8 @@ class RawFile {
 
 // Positional reads of a RawFile: a short read is continued and an interrupted
 // one made again until the request is met; the end or an error ends the data.
+// Once a read has met the end, nothing past it is asked of the file again, so
+// that reads beyond the end, however many, cost no call.
 class RawFileSource final : public ByteSource {
  public:
   explicit RawFileSource(std::unique_ptr<RawFile> file) : file_(std::move(file)) {}
@@ -42,6 +44,7 @@ class RawFileSource final : public ByteSource {
 
  private:
   std::unique_ptr<RawFile> file_;
+  uint64_t end_ = UINT64_MAX;  // where a read met the end, once one has
 };
 
 // Reads file from its current position to its end or first error, in reads

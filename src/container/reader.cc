@@ -73,21 +73,27 @@ NameReader::NameReader(ByteSource& source)
     : source_(source), window_(std::make_unique<uint8_t[]>(kWindowSize + kCopyWord)) {}
 
 NameCopy NameReader::CopyFromSource(uint64_t offset, size_t wanted, char* dst) {
-  // The window moves only forward, past a name that does not fit in it, and
-  // at least a window less a name each time, so together its reads cover the
-  // file about once. Where a window came back short the source ended there:
-  // it moves on only from beyond that window's range, so that names past the
-  // end do not read the source once each.
-  const uint64_t window_end = window_start_ + kWindowSize;
-  const bool forward =
-      !window_read_ ||
-      (window_valid_ == kWindowSize ? offset >= window_start_ && offset + wanted > window_end
-                                    : offset >= window_end);
-  if (forward) {
+  if (wanted == 0) return {0, true};
+  if (window_read_ && offset >= window_start_) {
+    const uint64_t at = offset - window_start_;
+    // The window's read stopped inside the name, at the end of the source or
+    // at a byte that cannot be read: a read of the name stops there too.
+    if (window_valid_ < kWindowSize && at <= window_valid_) {
+      const auto got = static_cast<size_t>(window_valid_ - at);
+      return {CopyUpToZero(window_.get() + at, got, dst), false};
+    }
+  }
+  // The window moves only forward, to a name that runs past its end or lies
+  // beyond where its read stopped: together its reads cover the file about
+  // once, and bytes that one of them could not get are read anew from the
+  // name that needs them. A name behind the window is read from the source
+  // itself.
+  if (offset >= window_start_) {
     window_start_ = offset;
     window_valid_ = source_.ReadAt(offset, window_.get(), kWindowSize);
     window_read_ = true;
-    if (wanted <= window_valid_) return {CopyUpToZero(window_.get(), wanted, dst), true};
+    const size_t got = std::min(wanted, window_valid_);
+    return {CopyUpToZero(window_.get(), got, dst), got == wanted};
   }
   auto* bytes = reinterpret_cast<uint8_t*>(dst);
   const size_t got = source_.ReadAt(offset, bytes, wanted);

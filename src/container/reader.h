@@ -1,4 +1,7 @@
 // Reading rules: the header checks, the directory walk's end test and names.
+// A build that defines PELMAR_SMALL_READS for every file that includes this
+// one, the fuzzing build, reads the directory in small batches and names
+// through a small window, so that small inputs meet their edges.
 #pragma once
 
 #include <array>
@@ -41,7 +44,12 @@ enum class EntryStatus {
 // words, and anything after it, are never examined.
 class DirectoryReader {
  public:
+#if defined(PELMAR_SMALL_READS)
+  // The fuzzing build's: inputs of a few kilobytes meet many batches.
+  static constexpr size_t kBatchSize = 4 * kEntrySize;
+#else
   static constexpr size_t kBatchSize = size_t{64} * 1024;  // a multiple of kEntrySize
+#endif
 
   DirectoryReader(ByteSource& source, uint64_t directory_offset);
 
@@ -101,18 +109,27 @@ struct NameCopy {
 // Reads the names of a walk, which mostly follow one another through the
 // file, from a window of the source that moves forward over them: a name
 // that lies inside it is copied from there, with no call on the source. A
-// name behind the window, or in the window's range where the source ended,
-// is read from the source itself, so names scattered back and forth cost
-// what ReadName costs and the window is never read again and again. The
-// bytes are those ReadName gives.
+// name behind the window is read from the source itself, so names scattered
+// back and forth cost what ReadName costs and the window is never read again
+// and again. The bytes are those ReadName gives, whatever was read before:
+// where the window's read stopped short, at the end or at a byte that cannot
+// be read, a name across that byte stops there as a read of it would, and
+// one after it is read anew from where it starts.
 class NameReader {
  public:
+#if defined(PELMAR_SMALL_READS)
+  // The fuzzing build's: a few names of the longest fill it, and inputs of a
+  // few kilobytes meet its edges.
+  static constexpr size_t kWindowSize = 320;
+#else
   static constexpr size_t kWindowSize = size_t{64} * 1024;
+#endif
 
   // Names are copied a word at a time, so a copy may write up to the next
   // whole word past kMaxNameLength bytes.
   static constexpr size_t kCopyWord = 8;
   static constexpr size_t kCopyRoom = (kMaxNameLength + kCopyWord - 1) / kCopyWord * kCopyWord;
+  static_assert(kWindowSize >= kMaxNameLength, "a window holds any name");
 
   explicit NameReader(ByteSource& source);
 

@@ -38,6 +38,10 @@ struct Script {
   size_t most = SIZE_MAX;     // bytes a call delivers at most
   int interrupt_every = 0;    // every k-th call is interrupted, when k > 0
   size_t fail_at = SIZE_MAX;  // a call that would reach this byte fails instead
+  // A bad spot, as on a damaged disk: a call that reaches it stops there, one
+  // that starts in it fails, and one that starts after it reads on.
+  size_t bad_at = SIZE_MAX;
+  size_t bad_length = 1;
 };
 
 // A file in memory whose calls follow a script.
@@ -52,10 +56,15 @@ class ScriptedFile final : public RawFile {
       return {ReadStatus::kInterrupted, 0};
     }
     if (offset >= script_.fail_at) return {ReadStatus::kError, 0};
+    if (offset >= script_.bad_at && offset - script_.bad_at < script_.bad_length) {
+      return {ReadStatus::kError, 0};
+    }
     if (offset >= bytes_.size()) return {ReadStatus::kEnd, 0};
     const auto start = static_cast<size_t>(offset);
-    // Bytes from fail_at on are never delivered: the call that reaches them fails.
-    const size_t readable = static_cast<size_t>(std::min<uint64_t>(bytes_.size(), script_.fail_at));
+    // Bytes from fail_at on are never delivered: the call that reaches them
+    // fails. Nor is the bad spot: a call stops before it.
+    size_t readable = static_cast<size_t>(std::min<uint64_t>(bytes_.size(), script_.fail_at));
+    if (start < script_.bad_at) readable = std::min(readable, script_.bad_at);
     const size_t count = std::min({n, script_.most, readable - start});
     std::copy_n(bytes_.data() + start, count, dst);
     return {ReadStatus::kData, count};

@@ -12,6 +12,11 @@
 //   PELMAR_SHIM_READ_MAX=n      a read delivers at most n bytes
 //   PELMAR_SHIM_READ_EINTR=k    every k-th read fails with EINTR
 //   PELMAR_SHIM_READ_EIO_AT=p   reads deliver nothing from byte p on: EIO
+//   PELMAR_SHIM_READ_BAD_AT=p   bytes p to p + PELMAR_SHIM_READ_BAD_LENGTH - 1
+//                               (default 1) are a bad spot, as on a damaged
+//                               disk: a read that reaches it stops there, one
+//                               that starts in it fails (EIO), and one that
+//                               starts after it reads on
 //   PELMAR_SHIM_PIPE_GRANT=n    resizing stdout's pipe gives n bytes, whatever
 //                               is asked; 0 refuses it (EPERM)
 //   PELMAR_SHIM_PIPE_REPORT=n   stdout's pipe is said to hold n bytes until it
@@ -56,6 +61,8 @@ struct Settings {
   uint64_t read_max = Setting("PELMAR_SHIM_READ_MAX", UINT64_MAX);
   uint64_t read_eintr = Setting("PELMAR_SHIM_READ_EINTR", 0);
   uint64_t eio_at = Setting("PELMAR_SHIM_READ_EIO_AT", UINT64_MAX);
+  uint64_t bad_at = Setting("PELMAR_SHIM_READ_BAD_AT", UINT64_MAX);
+  uint64_t bad_length = Setting("PELMAR_SHIM_READ_BAD_LENGTH", 1);
   uint64_t pipe_grant = Setting("PELMAR_SHIM_PIPE_GRANT", UINT64_MAX);
   uint64_t pipe_report = Setting("PELMAR_SHIM_PIPE_REPORT", 0);
   bool pipe_socket = Setting("PELMAR_SHIM_PIPE_SOCKET", 0) != 0;
@@ -89,11 +96,16 @@ ssize_t Allowed(uint64_t position, size_t n) {
     errno = EINTR;
     return -1;
   }
-  if (position >= settings.eio_at) {
+  const bool in_bad_spot =
+      position >= settings.bad_at && position - settings.bad_at < settings.bad_length;
+  if (position >= settings.eio_at || in_bad_spot) {
     errno = EIO;
     return -1;
   }
-  const uint64_t limit = std::min<uint64_t>({n, settings.read_max, settings.eio_at - position});
+  const uint64_t before_bad_spot =
+      position < settings.bad_at ? settings.bad_at - position : UINT64_MAX;
+  const uint64_t limit =
+      std::min<uint64_t>({n, settings.read_max, settings.eio_at - position, before_bad_spot});
   return static_cast<ssize_t>(limit);
 }
 
