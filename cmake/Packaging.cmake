@@ -88,14 +88,34 @@ if(PELMAR_DEBIAN_LAYOUT AND NOT WIN32)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/rpm/pelmar.rpm.in
                  ${PROJECT_BINARY_DIR}/pelmar.rpmbuild @ONLY)
 endif()
-# Depends comes from the binary's version references and the libraries'
-# symbols files, for the architecture the tree builds for (packaging/deb-depends),
-# so that a cross-built package gets the same Depends as a native one.
+# The package's architecture is the one the tree builds for, so that a
+# cross-built package is the same as a native one.
 if(PELMAR_DEB_HOST_ARCH)
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${PELMAR_DEB_HOST_ARCH})
 endif()
-set(CPACK_PELMAR_DEPENDS_SCRIPT ${PROJECT_SOURCE_DIR}/packaging/deb-depends)
-set(CPACK_PELMAR_BINARY ${PROJECT_BINARY_DIR}/src/pelmar)
-set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/DebianDepends.cmake)
+# Depends: the C library alone, since the tool carries its C++ runtime
+# (PELMAR_STATIC_CXX_RUNTIME), at the version of the target's C library that
+# the tree builds against. No symbol the binary links can be newer, so it is
+# enough, for a cross build too, where dpkg-shlibdeps finds no library to
+# read. It is also what dpkg-shlibdeps gives for the build machine's own
+# architecture, since the C++ runtime's objects ask for that release's
+# newest symbols (random_device's arc4random, glibc 2.36): .ci/check-release
+# checks that. With the shared C++ runtime, dpkg-shlibdeps decides.
+if(NOT WIN32 AND NOT CPACK_DEBIAN_PACKAGE_DEPENDS)
+  if(PELMAR_TOOL_LINK_OPTIONS)
+    set(glibc_probe ${PROJECT_BINARY_DIR}/CMakeFiles/glibc_version.h)
+    file(WRITE ${glibc_probe} "#include <features.h>\npelmar_glibc __GLIBC__ __GLIBC_MINOR__\n")
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -E -P -x c++ ${glibc_probe}
+                    OUTPUT_VARIABLE glibc_version RESULT_VARIABLE status ERROR_QUIET)
+    if(status EQUAL 0 AND glibc_version MATCHES "pelmar_glibc ([0-9]+) ([0-9]+)")
+      set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= ${CMAKE_MATCH_1}.${CMAKE_MATCH_2})")
+    elseif(PELMAR_DEBIAN_LAYOUT)
+      message(FATAL_ERROR "The package's Depends needs the C library's version, which "
+                          "${CMAKE_CXX_COMPILER} does not tell (no glibc?)")
+    endif()
+  else()
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  endif()
+endif()
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/StagedModes.cmake)
 include(CPack)
