@@ -72,7 +72,8 @@ NameReader::NameReader(ByteSource& source)
     // delivered, up to the next whole word, where each read leaves zeros.
     // Nothing else is zeroed, so that a small file touches no more of it
     // than its read fills.
-    : source_(source), window_(std::make_unique_for_overwrite<uint8_t[]>(kWindowSize + kCopyWord)) {}
+    : source_(source),
+      window_(std::make_unique_for_overwrite<uint8_t[]>(kWindowSize + kCopyWord)) {}
 
 NameCopy NameReader::CopyFromSource(uint64_t offset, size_t wanted, char* dst) {
   // The window moves only forward, past a name that does not fit in it, and

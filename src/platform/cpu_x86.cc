@@ -3,9 +3,9 @@
 // __builtin_cpu_supports would link the runtime's feature detection, a
 // constructor that asks cpuid for every leaf at each start, before main, and
 // under a hypervisor each cpuid is a trap costing microseconds.
-#include "platform/cpu.h"
-
 #include <cpuid.h>
+
+#include "platform/cpu.h"
 
 namespace pelmar::platform {
 
