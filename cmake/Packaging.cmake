@@ -94,28 +94,17 @@ if(PELMAR_DEB_HOST_ARCH)
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${PELMAR_DEB_HOST_ARCH})
 endif()
 # Depends: the C library alone, since the tool carries its C++ runtime
-# (PELMAR_STATIC_CXX_RUNTIME), at the version of the target's C library that
-# the tree builds against. No symbol the binary links can be newer, so it is
-# enough, for a cross build too, where dpkg-shlibdeps finds no library to
-# read. It is also what dpkg-shlibdeps gives for the build machine's own
-# architecture, since the C++ runtime's objects ask for that release's
-# newest symbols (random_device's arc4random, glibc 2.36): .ci/check-release
-# checks that. With the shared C++ runtime, dpkg-shlibdeps decides.
-if(NOT WIN32 AND NOT CPACK_DEBIAN_PACKAGE_DEPENDS)
-  if(PELMAR_TOOL_LINK_OPTIONS)
-    set(glibc_probe ${PROJECT_BINARY_DIR}/CMakeFiles/glibc_version.h)
-    file(WRITE ${glibc_probe} "#include <features.h>\npelmar_glibc __GLIBC__ __GLIBC_MINOR__\n")
-    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -E -P -x c++ ${glibc_probe}
-                    OUTPUT_VARIABLE glibc_version RESULT_VARIABLE status ERROR_QUIET)
-    if(status EQUAL 0 AND glibc_version MATCHES "pelmar_glibc ([0-9]+) ([0-9]+)")
-      set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= ${CMAKE_MATCH_1}.${CMAKE_MATCH_2})")
-    elseif(PELMAR_DEBIAN_LAYOUT)
-      message(FATAL_ERROR "The package's Depends needs the C library's version, which "
-                          "${CMAKE_CXX_COMPILER} does not tell (no glibc?)")
-    endif()
-  else()
-    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  endif()
+# (PELMAR_STATIC_CXX_RUNTIME), at the newest glibc version the binary asks
+# for, read from it when cpack runs (cmake/DebianDepends.cmake). With the
+# shared C++ runtime, dpkg-shlibdeps decides.
+if(PELMAR_TOOL_LINK_OPTIONS)
+  find_program(READELF_PROGRAM readelf)
+  mark_as_advanced(READELF_PROGRAM)
+  set(CPACK_PELMAR_READELF ${READELF_PROGRAM})
+  set(CPACK_PELMAR_BINARY ${PROJECT_BINARY_DIR}/src/pelmar)
+  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/DebianDepends.cmake)
+elseif(NOT WIN32)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/StagedModes.cmake)
 include(CPack)
