@@ -11,7 +11,15 @@
 #include "platform/cpu.h"
 
 #if defined(__GLIBC__) && __has_include(<sys/platform/x86.h>)
+// The header is C: its two inline functions return C's _Bool, which clang++
+// takes only as bool.
+#if defined(__clang__) && !defined(_Bool)
+#define _Bool bool  // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 #include <sys/platform/x86.h>
+#undef _Bool
+#else
+#include <sys/platform/x86.h>
+#endif
 #define PELMAR_CPU_FROM_GLIBC 1
 #else
 #include <cpuid.h>
