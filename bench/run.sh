@@ -2,13 +2,22 @@
 # Measures pelmar against its peers and against the bounds of its own machine,
 # on large inputs made by the project's own writer. Every command runs RUNS
 # times, in rotating order, and the medians are compared side by side.
-# Usage: bench/run.sh [RUNS]   (default 5)
+# Usage: bench/run.sh [--small] [RUNS]   (default 5)
+#   --small              only the many small containers (below)
 #   BENCH_BASELINE=path  an earlier pelmar binary, timed in the same rounds on
 #                        the same commands as this one
+#   BENCH_SMALL="label=path ..."  further pelmar binaries for the many small
+#                        containers (a packaged or a static one), in the same
+#                        rounds
 #   BENCH_FILE_DIR=dir   where output files go (default /dev/shm where it exists)
 #   BENCH_CPUS="a b"     the two CPUs for the pinned placements (default "2 6")
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+small_only=no
+if [ "${1:-}" = --small ]; then
+  small_only=yes
+  shift
+fi
 runs=${1:-5}
 
 cmake --preset release >/dev/null
@@ -28,6 +37,64 @@ work=$(mktemp -d)
 files=${BENCH_FILE_DIR:-$([ -d /dev/shm ] && echo /dev/shm || echo "$work")}
 outfile=$files/pelmar-bench-out.$$
 trap 'rm -rf "$work" "$outfile"' EXIT
+# CPU placements for a writer and its reader.
+read -r one other <<<"${BENCH_CPUS:-2 6}"
+cpus=$(nproc)
+((one < cpus)) || one=0
+((other < cpus)) || other=$((cpus - 1))
+
+# Many small containers, one process each, as a shell loop over them runs the
+# tool: 1,000 copies of examples/sample.ctr (two entries), each dumped and
+# listed by pelmar, and the same files through cat and xxd. Here start-up is
+# almost all of the time. Each command is one loop of 1,000 runs on CPU $one
+# (the shell's own forks included, the same for every command); a round runs
+# every command once, in rotating order, and each round gives its own ratio
+# against cat and xxd, so that a machine whose speed drifts moves both sides.
+small_containers() {
+  local dir=$work/small i k round start end
+  command -v xxd >/dev/null || { echo "the small containers' comparison needs xxd (Debian package xxd)" >&2; exit 1; }
+  mkdir "$dir"
+  for ((i = 0; i < 1000; i++)); do cp examples/sample.ctr "$dir/s$i.ctr"; done
+  local -a labels=(cat xxd pelmar pelmar_list) tools=(cat xxd "$pelmar" "$pelmar -l")
+  [ -n "$baseline" ] && { labels+=(baseline baseline_list); tools+=("$baseline" "$baseline -l"); }
+  local entry label path
+  for entry in ${BENCH_SMALL:-}; do
+    label=${entry%%=*} path=${entry#*=}
+    [ -x "$path" ] || { echo "BENCH_SMALL: $path is not an executable" >&2; exit 1; }
+    labels+=("$label" "${label}_list")
+    tools+=("$path" "$path -l")
+  done
+  local n=${#labels[@]}
+  local small_rounds=$((runs < 7 ? 7 : runs))
+  for ((round = 0; round < small_rounds; round++)); do
+    for ((i = 0; i < n; i++)); do
+      k=$(((i + round) % n))
+      start=$(date +%s%N)
+      taskset -c "$one" sh -c "for f in $dir/*.ctr; do ${tools[$k]} \"\$f\" >/dev/null; done"
+      end=$(date +%s%N)
+      echo "$((end - start))" >>"$work/small_${labels[$k]}"
+    done
+  done
+  # The median of the rounds' ratios, with their range.
+  ratios() {
+    paste "$work/small_$1" "$work/small_$2" |
+      awk '{ print $1 / $2 }' | sort -n |
+      awk '{ v[NR] = $1 } END { printf "%.2fx (%.2f-%.2f)", v[int((NR + 1) / 2)], v[1], v[NR] }'
+  }
+  ms() { sort -n "$work/small_$1" | awk '{ v[NR] = $1 } END { printf "%.0f", v[int((NR + 1) / 2)] / 1e6 }'; }
+  echo "1,000 small containers (examples/sample.ctr), one run each in one shell loop on CPU $one;" \
+    "medians of $small_rounds paired rounds, each round's ratio (range); load average" \
+    "$(cut -d' ' -f1-3 /proc/loadavg):"
+  printf '  %-22s %7s ms\n' cat "$(ms cat)" xxd "$(ms xxd)"
+  for ((i = 2; i < n; i++)); do
+    label=${labels[$i]}
+    printf '  %-22s %7s ms, %s the time of cat, %s that of xxd\n' "${label/_list/ -l}" "$(ms "$label")" \
+      "$(ratios "$label" cat)" "$(ratios "$label" xxd)"
+  done
+}
+small_containers
+[ "$small_only" = yes ] && exit 0
+
 mkdir "$work/x1" "$work/x4"
 "$bin/bench/make_inputs" "$work/x1" 1
 "$bin/bench/make_inputs" "$work/x4" 4
@@ -41,11 +108,6 @@ d=$work/x1/d.ctr
 total=$("$pelmar" "$a" | wc -c)
 ("$pelmar" "$a" || true) | head -c $((4 << 20)) | sed '$d' >"$work/pattern"
 
-# CPU placements for a writer and its reader.
-read -r one other <<<"${BENCH_CPUS:-2 6}"
-cpus=$(nproc)
-((one < cpus)) || one=0
-((other < cpus)) || other=$((cpus - 1))
 declare -A place_writer=([together]="taskset -c $one" [apart]="taskset -c $one" [unpinned]="")
 declare -A place_reader=([together]="taskset -c $one" [apart]="taskset -c $other" [unpinned]="")
 placements=(unpinned apart together)

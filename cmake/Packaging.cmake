@@ -106,14 +106,23 @@ if(PELMAR_DEBIAN_LAYOUT AND NOT WIN32)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/rpm/pelmar.rpm.in
                  ${PROJECT_BINARY_DIR}/pelmar.rpmbuild @ONLY)
 endif()
-# Depends comes from the binary's version references and the libraries'
-# symbols files, for the architecture the tree builds for (packaging/deb-depends),
-# so that a cross-built package gets the same Depends as a native one.
+# The package's architecture is the one the tree builds for, so that a
+# cross-built package is the same as a native one.
 if(PELMAR_DEB_HOST_ARCH)
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${PELMAR_DEB_HOST_ARCH})
 endif()
-set(CPACK_PELMAR_DEPENDS_SCRIPT ${PROJECT_SOURCE_DIR}/packaging/deb-depends)
-set(CPACK_PELMAR_BINARY ${PROJECT_BINARY_DIR}/src/pelmar)
-set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/DebianDepends.cmake)
+# Depends: the C library alone, since the tool carries its C++ runtime
+# (PELMAR_STATIC_CXX_RUNTIME), at the newest glibc version the binary asks
+# for, read from it when cpack runs (cmake/DebianDepends.cmake). With the
+# shared C++ runtime, dpkg-shlibdeps decides.
+if(PELMAR_TOOL_LINK_OPTIONS)
+  find_program(READELF_PROGRAM readelf)
+  mark_as_advanced(READELF_PROGRAM)
+  set(CPACK_PELMAR_READELF ${READELF_PROGRAM})
+  set(CPACK_PELMAR_BINARY ${PROJECT_BINARY_DIR}/src/pelmar)
+  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/DebianDepends.cmake)
+elseif(NOT WIN32)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/StagedModes.cmake)
 include(CPack)

@@ -6,10 +6,9 @@ namespace pelmar {
 
 CachedSource::CachedSource(std::unique_ptr<ByteSource> base, unsigned block_shift,
                            size_t block_count)
-    : base_(std::move(base)), block_shift_(block_shift), blocks_(std::max<size_t>(block_count, 1)) {
-  for (Block& block : blocks_)
-    block.bytes = std::make_unique_for_overwrite<uint8_t[]>(block_size());
-}
+    : base_(std::move(base)),
+      block_shift_(block_shift),
+      blocks_(std::max<size_t>(block_count, 1)) {}
 
 CachedSource::Block& CachedSource::Fetch(uint64_t index) {
   Block* victim = &blocks_.front();
@@ -20,6 +19,9 @@ CachedSource::Block& CachedSource::Fetch(uint64_t index) {
     }
     if (block.last_use < victim->last_use) victim = &block;
   }
+  // A block's memory is taken when it is first filled: a small file uses
+  // one block, and the others would cost a page fault each for nothing.
+  if (!victim->bytes) victim->bytes = std::make_unique_for_overwrite<uint8_t[]>(block_size());
   victim->index = index;
   victim->valid = base_->ReadAt(index << block_shift_, victim->bytes.get(), block_size());
   victim->last_use = ++clock_;

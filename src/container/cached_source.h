@@ -21,7 +21,7 @@ class CachedSource final : public ByteSource {
   static constexpr unsigned kDefaultBlockShift = 16;  // 64 KiB blocks
   static constexpr size_t kDefaultBlockCount = 4;
 
-  // Blocks are 2^block_shift bytes.
+  // Blocks are 2^block_shift bytes, each taken when it is first filled.
   explicit CachedSource(std::unique_ptr<ByteSource> base, unsigned block_shift = kDefaultBlockShift,
                         size_t block_count = kDefaultBlockCount);
 

@@ -68,9 +68,12 @@ NameResult ReadName(ByteSource& source, const DirectoryEntry& entry, NameBuffer&
 }
 
 NameReader::NameReader(ByteSource& source)
-    // Zeroed, with a word more than a window: a name's copy may read past
-    // what the source delivered, up to the next whole word.
-    : source_(source), window_(std::make_unique<uint8_t[]>(kWindowSize + kCopyWord)) {}
+    // A word more than a window: a name's copy may read past what the source
+    // delivered, up to the next whole word, where each read leaves zeros.
+    // Nothing else is zeroed, so that a small file touches no more of it
+    // than its read fills.
+    : source_(source),
+      window_(std::make_unique_for_overwrite<uint8_t[]>(kWindowSize + kCopyWord)) {}
 
 NameCopy NameReader::CopyFromSource(uint64_t offset, size_t wanted, char* dst) {
   if (wanted == 0) return {0, true};
@@ -91,6 +94,7 @@ NameCopy NameReader::CopyFromSource(uint64_t offset, size_t wanted, char* dst) {
   if (offset >= window_start_) {
     window_start_ = offset;
     window_valid_ = source_.ReadAt(offset, window_.get(), kWindowSize);
+    std::memset(window_.get() + window_valid_, 0, kCopyWord);
     window_read_ = true;
     const size_t got = std::min(wanted, window_valid_);
     return {CopyUpToZero(window_.get(), got, dst), got == wanted};

@@ -23,9 +23,10 @@
 //                               is resized
 //   PELMAR_SHIM_PIPE_SOCKET=1   stdout's pipe cannot be sized or asked (EBADF),
 //                               as on a socket
-//   PELMAR_SHIM_NEW_FAIL_AFTER=n  once n bytes have been written to stdout,
-//                               every operator new throws std::bad_alloc, as
-//                               when memory is gone
+//   PELMAR_SHIM_NEW_FAIL_AFTER=n  once n (at least 1) bytes have been written
+//                               to stdout, every operator new throws
+//                               std::bad_alloc and every malloc fails, as when
+//                               memory is gone
 //   PELMAR_SHIM_LOG=path        appends a line for each write to stdout,
 //                               "write N", and each resize of its pipe,
 //                               "resize ASKED GOT" (GOT -1 when it failed)
@@ -194,6 +195,20 @@ void* operator new(std::size_t n) { return New(n, false); }
 void* operator new[](std::size_t n) { return New(n, true); }
 
 extern "C" {
+
+// A tool that carries its C++ runtime calls its own operator new, which no
+// preloaded one replaces; that one takes its memory from malloc. The C
+// library's own entry is called, not dlsym's answer, which may itself need
+// memory. Before the first byte out nothing fails, so the settings are read
+// only once the C library is set up.
+void* __libc_malloc(size_t n);
+void* malloc(size_t n) {
+  if (written_out > 0 && written_out >= Get().new_fail_after) {
+    errno = ENOMEM;
+    return nullptr;
+  }
+  return __libc_malloc(n);
+}
 
 ssize_t write(int fd, const void* data, size_t n) {
   static const auto real = Next<ssize_t (*)(int, const void*, size_t)>("write");
