@@ -62,6 +62,15 @@ target_cache_value() {
   sed -n "s/^$2:[A-Z]*=//p" "$(target_tree "$1")/CMakeCache.txt" 2>/dev/null | head -n 1
 }
 
+# shipped_static PRESET OUT: the tree's pelmar_static as the static tarball
+# ships it, stripped by the tree's own strip, into OUT.
+shipped_static() {
+  local strip
+  strip=$(target_cache_value "$1" CMAKE_STRIP)
+  [ -n "$strip" ] || { echo "build/$1 names no strip" >&2; return 1; }
+  "$strip" -o "$2" "$(target_tree "$1")/src/pelmar_static"
+}
+
 # target_emulator_words PRESET: the command line that runs the tree's
 # programs, as its toolchain file set it (CMAKE_CROSSCOMPILING_EMULATOR),
 # one word a line (a word may hold blanks), for mapfile; nothing for a
