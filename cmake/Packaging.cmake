@@ -32,7 +32,15 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_
 set(man_page ${PROJECT_BINARY_DIR}/pelmar.1)
 configure_file(${PROJECT_SOURCE_DIR}/doc/pelmar.1 ${man_page} @ONLY)
 
-install(TARGETS pelmar RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The executable users run (cmake/ToolLink.cmake): static-pie where it can
+# be, which in a tree with the tests is pelmar_static (src/static/pelmar).
+install(TARGETS ${PELMAR_SHIPPED_TARGET} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+set(PELMAR_SHIPPED_FILE ${PROJECT_BINARY_DIR}/src/pelmar)
+set(PELMAR_SHIPPED_STATIC ${PELMAR_TOOL_IS_STATIC})
+if(PELMAR_SHIPPED_TARGET STREQUAL "pelmar_static")
+  set(PELMAR_SHIPPED_FILE ${PROJECT_BINARY_DIR}/src/static/pelmar)
+  set(PELMAR_SHIPPED_STATIC ON)
+endif()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The Debian layout: the manual page and the changelogs compressed with
@@ -64,7 +72,19 @@ if(PELMAR_DEBIAN_LAYOUT AND NOT WIN32)
   install(FILES ${PROJECT_BINARY_DIR}/changelog.gz ${PROJECT_BINARY_DIR}/changelog.Debian.gz
                 ${PROJECT_BINARY_DIR}/copyright
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
-  install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides
+  # lintian's overrides, with the one the binary's link calls for.
+  if(PELMAR_SHIPPED_STATIC)
+    set(PELMAR_LINTIAN_LINK_OVERRIDE [=[
+# The binary is a static-pie executable, not a shared library: it needs no library at all, so that a run skips the loader, and keeps PIE, read-only relocations and immediate binding.
+pelmar: shared-library-lacks-prerequisites [usr/bin/pelmar]]=])
+  else()
+    set(PELMAR_LINTIAN_LINK_OVERRIDE [=[
+# Every read, pread, memcpy and memset writes into a buffer whose size is known only at run time, so the fortified checks have nothing to check; -D_FORTIFY_SOURCE=2 is set.
+pelmar: hardening-no-fortify-functions [usr/bin/pelmar]]=])
+  endif()
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides.in
+                 ${PROJECT_BINARY_DIR}/lintian-overrides @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/lintian-overrides
           DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME pelmar)
 else()
   install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
@@ -111,11 +131,14 @@ endif()
 if(PELMAR_DEB_HOST_ARCH)
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${PELMAR_DEB_HOST_ARCH})
 endif()
-# Depends: the C library alone, since the tool carries its C++ runtime
-# (PELMAR_STATIC_CXX_RUNTIME), at the newest glibc version the binary asks
-# for, read from it when cpack runs (cmake/DebianDepends.cmake). With the
-# shared C++ runtime, dpkg-shlibdeps decides.
-if(PELMAR_TOOL_LINK_OPTIONS)
+# Depends: nothing for a static executable. With the C library shared, the
+# C library alone where the tool carries its C++ runtime, at the newest
+# glibc version the binary asks for, read from it when cpack runs
+# (cmake/DebianDepends.cmake); with the shared C++ runtime, dpkg-shlibdeps
+# decides.
+if(PELMAR_SHIPPED_STATIC)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "")
+elseif(PELMAR_TOOL_LINK_OPTIONS)
   find_program(READELF_PROGRAM readelf)
   mark_as_advanced(READELF_PROGRAM)
   set(CPACK_PELMAR_READELF ${READELF_PROGRAM})

@@ -68,7 +68,7 @@ shipped_static() {
   local strip
   strip=$(target_cache_value "$1" CMAKE_STRIP)
   [ -n "$strip" ] || { echo "build/$1 names no strip" >&2; return 1; }
-  "$strip" -o "$2" "$(target_tree "$1")/src/pelmar_static"
+  "$strip" -o "$2" "$(target_tree "$1")/src/static/pelmar"
 }
 
 # target_emulator_words PRESET: the command line that runs the tree's
