@@ -1,6 +1,7 @@
 // The platform-neutral half of the test support.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -25,6 +26,14 @@ std::string PathUtf8(const std::filesystem::path& path) {
   return std::string(text.begin(), text.end());
 }
 
+// The tool under test: this tree's pelmar, or the executable that
+// PELMAR_TEST_TOOL names (the tree's static executable, which CTest runs
+// the suite on too).
+std::string ToolUnderTest() {
+  const char* other = std::getenv("PELMAR_TEST_TOOL");
+  return other != nullptr && *other != '\0' ? other : PELMAR_BINARY;
+}
+
 }  // namespace
 
 ProcessResult RunPelmar(const std::vector<std::string>& args, const ProcessOptions& options) {
@@ -32,7 +41,7 @@ ProcessResult RunPelmar(const std::vector<std::string>& args, const ProcessOptio
   ProcessOptions plain = options;
   plain.env.insert(plain.env.begin(),
                    {{"NO_COLOR", std::nullopt}, {"CLICOLOR_FORCE", std::nullopt}});
-  ProcessResult result = RunProgram(PELMAR_BINARY, args, plain);
+  ProcessResult result = RunProgram(ToolUnderTest(), args, plain);
   if (!result.line_ends_ok) ADD_FAILURE() << "stdout holds a line end that is not the platform's";
   return result;
 }
