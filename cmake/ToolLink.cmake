@@ -11,7 +11,7 @@
 # static executable could not be PIE, so the shipped one keeps the C library
 # shared.
 #
-# Sets, for src/CMakeLists.txt and cmake/Packaging.cmake:
+# Sets, for src/CMakeLists.txt, cmake/Packaging.cmake and tests/CMakeLists.txt:
 #   PELMAR_TOOL_LINK_OPTIONS  how pelmar links
 #   PELMAR_STATIC_KIND        how a static executable links here (-static-pie,
 #                             -static, or empty where none links)
@@ -24,11 +24,12 @@
 # executable is pelmar_static, linked from pelmar's objects. A tree without
 # them (the release and package presets) links pelmar itself static-pie.
 #
-# The C++ runtime (libstdc++, libgcc) is always inside the binary:
+# Where the C library stays shared, the tool carries its C++ runtime
+# (libstdc++, libgcc; PELMAR_STATIC_CXX_RUNTIME) all the same:
 # --as-needed leaves out every library nothing calls (libm, which g++ adds),
 # and --gc-sections the runtime's code nothing calls, with the newer C
 # library symbols it would ask for (random_device's arc4random, glibc 2.36);
-# the unwinder's _dl_find_object (2.35) stays where the C library is shared.
+# the unwinder's _dl_find_object (2.35) stays.
 # Sanitizer and fuzz builds keep their runtimes as the compiler links them.
 option(PELMAR_STATIC_CXX_RUNTIME
        "Link the tool with the C++ runtime inside it; the C library stays shared" ON)
