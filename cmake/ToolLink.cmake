@@ -20,9 +20,11 @@
 #   PELMAR_SHIPPED_TARGET     the target that is installed as bin/pelmar
 #
 # A tree with the tests keeps pelmar's C library shared: the tests' fault
-# shims reach the tool through the loader (LD_PRELOAD). There the shipped
-# executable is pelmar_static, linked from pelmar's objects. A tree without
-# them (the release and package presets) links pelmar itself static-pie.
+# shims reach the tool through the loader (LD_PRELOAD). There, and in every
+# packaged tree (PELMAR_DEBIAN_LAYOUT: the scripts that make the release
+# take the static tarball's executable from it), the shipped executable is
+# pelmar_static, linked from pelmar's objects. Any other tree (the release
+# preset's) links pelmar itself static-pie.
 #
 # Where the C library stays shared, the tool carries its C++ runtime
 # (libstdc++, libgcc; PELMAR_STATIC_CXX_RUNTIME) all the same:
@@ -32,7 +34,7 @@
 # the unwinder's _dl_find_object (2.35) stays.
 # Sanitizer and fuzz builds keep their runtimes as the compiler links them.
 option(PELMAR_STATIC_CXX_RUNTIME
-       "Link the tool with the C++ runtime inside it; the C library stays shared" ON)
+       "Where the C library stays shared, link the tool with the C++ runtime inside it" ON)
 set(PELMAR_TOOL_LINK_OPTIONS)
 set(PELMAR_STATIC_KIND "" CACHE INTERNAL "How a static executable links")
 set(PELMAR_TOOL_IS_STATIC OFF)
@@ -76,10 +78,11 @@ if(NOT ${result})
 endif()
 set(PELMAR_STATIC_KIND ${kind} CACHE INTERNAL "How a static executable links")
 # Not with -static-libstdc++, whose -Bdynamic after the runtime would bring
-# the shared C library back.
-set(PELMAR_STATIC_LINK_OPTIONS ${kind} LINKER:--gc-sections)
+# the shared C library back. Read-only relocations and immediate binding
+# whatever the build's other flags.
+set(PELMAR_STATIC_LINK_OPTIONS ${kind} LINKER:--gc-sections LINKER:-z,relro LINKER:-z,now)
 if(kind STREQUAL "-static-pie")
-  if(PELMAR_BUILD_TESTS)
+  if(PELMAR_BUILD_TESTS OR PELMAR_DEBIAN_LAYOUT)
     set(PELMAR_SHIPPED_TARGET pelmar_static)
   else()
     set(PELMAR_TOOL_IS_STATIC ON)

@@ -73,7 +73,7 @@ TEST(Files, TheContainerIsOpenedReadOnlyAndNothingForWriting) {
   // LeakSanitizer, in a sanitizer build, cannot run under ptrace.
   const std::string command =
       "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -e trace=open,openat,openat2,creat,truncate -o " +
-      ShellWord(trace) + " " + ShellWord(PELMAR_BINARY) + " " + ShellWord(file) + " >/dev/null";
+      ShellWord(trace) + " " + ShellWord(ToolUnderTest()) + " " + ShellWord(file) + " >/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
   std::ifstream in(trace);
   std::string line;

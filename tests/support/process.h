@@ -92,6 +92,11 @@ struct ProcessResult {
 // Runs the binary with args after its name; kills it after a generous timeout.
 ProcessResult RunPelmar(const std::vector<std::string>& args, const ProcessOptions& options = {});
 
+// The tool the tests run: this tree's pelmar, or the executable that
+// PELMAR_TEST_TOOL names (the tree's static executable, which CTest runs
+// the suite on too).
+std::string ToolUnderTest();
+
 // Writes bytes to a file of a fresh folder and runs the binary on it, with
 // options before the file's name; expects a run that ends by itself, without
 // a signal and with nothing on stderr.

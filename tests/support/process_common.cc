@@ -26,15 +26,12 @@ std::string PathUtf8(const std::filesystem::path& path) {
   return std::string(text.begin(), text.end());
 }
 
-// The tool under test: this tree's pelmar, or the executable that
-// PELMAR_TEST_TOOL names (the tree's static executable, which CTest runs
-// the suite on too).
+}  // namespace
+
 std::string ToolUnderTest() {
   const char* other = std::getenv("PELMAR_TEST_TOOL");
   return other != nullptr && *other != '\0' ? other : PELMAR_BINARY;
 }
-
-}  // namespace
 
 ProcessResult RunPelmar(const std::vector<std::string>& args, const ProcessOptions& options) {
   // Colour is off, whatever the caller's environment says, unless a test asks.
