@@ -189,39 +189,48 @@ TEST(EndOnTerminate, ResetsTheColourOnATerminalAndWritesNothingElsewhere) {
 
 #ifndef _WIN32
 
+// How a child that stopped on the way ended.
+struct StoppedRun {
+  int status = -1;  // the exit status; -1 when a signal or the time limit ended it
+  int stops = 0;
+  std::string shown;  // what the terminal was given
+};
+
 // Runs body in a child process of a process group of its own, which a stop
 // stops (a group is orphaned only when no member's parent is outside it in
-// the session), and continues the child each time it stops, once
-// on_stop has run. Returns the child's exit status (-1 when a signal or the
-// time limit ended it) and counts its stops.
-int RunStopping(const std::function<void()>& body, const std::function<void()>& on_stop,
-                int* stops) {
+// the session), and continues the child each time it stops, once the
+// terminal has been read, which frees it to take more; reads it once more
+// at the end.
+StoppedRun RunStopping(const Terminal& terminal, const std::function<void()>& body) {
+  StoppedRun run;
   const pid_t pid = ::fork();
-  if (pid < 0) return -1;
+  if (pid < 0) return run;
   if (pid == 0) {
     ::setpgid(0, 0);
     body();
     std::_Exit(0);
   }
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  *stops = 0;
   for (;;) {
     int status = 0;
     const pid_t got = ::waitpid(pid, &status, WUNTRACED | WNOHANG);
     if (got == pid && WIFSTOPPED(status)) {
-      ++*stops;
-      on_stop();
+      ++run.stops;
+      terminal.Read(0, &run.shown);
       ::kill(pid, SIGCONT);
     } else if (got == pid) {
-      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
+      break;
     } else if (std::chrono::steady_clock::now() > give_up) {
       ::kill(pid, SIGKILL);
       ::waitpid(pid, &status, 0);
-      return -1;
+      break;
     } else {
       ::usleep(2000);
     }
   }
+  terminal.Read(0, &run.shown);
+  return run;
 }
 
 // Standard output the terminal, with colour on as the tool turns it on there.
@@ -258,34 +267,29 @@ TEST(EndColourNow, WaitsOnForTheTerminalAfterAStop) {
 #else
   const Terminal terminal;
   ASSERT_TRUE(terminal.ok) << "no pseudo-terminal";
-  std::string shown;
-  int stops = 0;
-  const int status = RunStopping(
-      [&] {
-        const platform::StdoutSetup setup = ColourOn(terminal.slave);
-        Output out(*setup.sink, setup.write_size);
-        out.Write("\x1b[31mred");
-        if (!out.Flush()) std::_Exit(5);
-        // The terminal full: nobody reads it until the stop. What it takes
-        // on from its own buffers after a write is refused is filled too.
-        const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
-        ::fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
-        pollfd room{STDOUT_FILENO, POLLOUT, 0};
-        do {
-          while (::write(STDOUT_FILENO, "xxxxxxxx", 8) > 0) {
-          }
-        } while (::poll(&room, 1, 50) != 0);
-        ::fcntl(STDOUT_FILENO, F_SETFL, flags);
-        StopIn(30);  // within the first byte's wait of 100 ms
-        platform::EndColourNow();
-        std::_Exit(platform::StopCount() == 1 ? 0 : 7);
-      },
-      [&] { terminal.Read(0, &shown); }, &stops);
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(stops, 1);
-  terminal.Read(0, &shown);
-  ASSERT_TRUE(shown.starts_with("\x1b[31mred"));
-  EXPECT_TRUE(shown.ends_with("x\x1b[0m")) << "the colour was left on";
+  const StoppedRun run = RunStopping(terminal, [&] {
+    const platform::StdoutSetup setup = ColourOn(terminal.slave);
+    Output out(*setup.sink, setup.write_size);
+    out.Write("\x1b[31mred");
+    if (!out.Flush()) std::_Exit(5);
+    // The terminal full: nobody reads it until the stop. What it takes
+    // on from its own buffers after a write is refused is filled too.
+    const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
+    ::fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
+    pollfd room{STDOUT_FILENO, POLLOUT, 0};
+    do {
+      while (::write(STDOUT_FILENO, "xxxxxxxx", 8) > 0) {
+      }
+    } while (::poll(&room, 1, 50) != 0);
+    ::fcntl(STDOUT_FILENO, F_SETFL, flags);
+    StopIn(30);  // within the first byte's wait of 100 ms
+    platform::EndColourNow();
+    std::_Exit(platform::StopCount() == 1 ? 0 : 7);
+  });
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.stops, 1);
+  ASSERT_TRUE(run.shown.starts_with("\x1b[31mred"));
+  EXPECT_TRUE(run.shown.ends_with("x\x1b[0m")) << "the colour was left on";
 #endif
 }
 
@@ -297,21 +301,16 @@ TEST(StopCount, GrowsByOneWithEachStopAndContinue) {
 #else
   const Terminal terminal;
   ASSERT_TRUE(terminal.ok) << "no pseudo-terminal";
-  std::string shown;
-  int stops = 0;
-  const int status = RunStopping(
-      [&] {
-        const platform::StdoutSetup setup = ColourOn(terminal.slave);
-        for (unsigned long k = 1; k <= 3; ++k) {
-          if (::raise(SIGTSTP) != 0) std::_Exit(8);
-          if (platform::StopCount() != k) std::_Exit(static_cast<int>(10 + k));
-        }
-      },
-      [&] { terminal.Read(0, &shown); }, &stops);
-  EXPECT_EQ(status, 0) << "10 + the stop whose count was wrong";
-  EXPECT_EQ(stops, 3);
-  terminal.Read(0, &shown);
-  EXPECT_EQ(shown, "\x1b[0m\x1b[0m\x1b[0m") << "each stop resets the colour";
+  const StoppedRun run = RunStopping(terminal, [&] {
+    const platform::StdoutSetup setup = ColourOn(terminal.slave);
+    for (unsigned long k = 1; k <= 3; ++k) {
+      if (::raise(SIGTSTP) != 0) std::_Exit(8);
+      if (platform::StopCount() != k) std::_Exit(static_cast<int>(10 + k));
+    }
+  });
+  EXPECT_EQ(run.status, 0) << "10 + the stop whose count was wrong";
+  EXPECT_EQ(run.stops, 3);
+  EXPECT_EQ(run.shown, "\x1b[0m\x1b[0m\x1b[0m") << "each stop resets the colour";
 #endif
 }
 
